@@ -1,5 +1,7 @@
 #include "cstdmf/string_conversion.h"
 
+#include "cstdmf/tests/app_log_capture.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -45,6 +47,40 @@ TEST(StringConversion, AnsiCodePageIsUtf8)
     EXPECT_EQ(out, "caf\xC3\xA9");
     EXPECT_TRUE(ov_acpToUtf8String("bad\xC0", out));
     EXPECT_EQ(out, "bad\xEF\xBF\xBD");
+}
+
+TEST(StringConversion, FixedBufferNeedsRoomForTheTerminatorAndLogsARefusal)
+{
+    OVTest::AppLogCapture log;
+    char16_t wide[3] = {u'x', u'x', u'x'};
+    EXPECT_TRUE(ov_utf8tow("ab", wide, 3)) << "two units and the terminator fit";
+    EXPECT_EQ(std::u16string_view(wide), u"ab");
+    EXPECT_TRUE(log.records().empty());
+
+    wide[0] = u'x';
+    EXPECT_FALSE(ov_utf8tow("abc", wide, 3));
+    EXPECT_EQ(wide[0], u'x') << "a refused conversion leaves the buffer alone";
+    EXPECT_FALSE(ov_utf8tow("\xF0\x9F\x98\x80\xF0\x9F\x98\x80", wide, 3)) << "two pairs need four units";
+    EXPECT_FALSE(ov_utf8tow("a", wide, 0));
+
+    char narrow[4];
+    EXPECT_TRUE(ov_wtoutf8(u"\u00E9a", narrow, 4));
+    EXPECT_STREQ(narrow, "\xC3\xA9" "a");
+    EXPECT_FALSE(ov_wtoutf8(u"\u20AC\u20AC", narrow, 4));
+    EXPECT_TRUE(ov_wtoutf8(u"", narrow, 1));
+    EXPECT_STREQ(narrow, "");
+
+    const auto records = log.records();
+    ASSERT_EQ(records.size(), 3u) << "one line per refusal of a non-empty buffer";
+    const char* expected[] = {
+        "Failed to convert string: result buffer size is 3 and required buffer size is 3\n",
+        "Failed to convert string: result buffer size is 3 and required buffer size is 4\n",
+        "Failed to convert string: result buffer size is 4 and required buffer size is 6\n",
+    };
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        EXPECT_EQ(records[i].level, Logging::Level::Error);
+        EXPECT_EQ(records[i].text, expected[i]);
+    }
 }
 
 } // namespace
