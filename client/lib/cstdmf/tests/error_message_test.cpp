@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -17,12 +15,15 @@
 #include "cstdmf/critical_error_helper.h"
 #include "cstdmf/log.h"
 #include "cstdmf/tests/capture_sink.h"
+#include "cstdmf/tests/temp_dir.h"
 #include "cstdmf/unattended.h"
 
 namespace {
 
 using Logging::Level;
 using Logging::testing::CaptureSink;
+using OVTest::readFile;
+using OVTest::TempDir;
 
 std::atomic<int> handlerCalls{0};
 std::shared_ptr<CaptureSink> deathSink;
@@ -103,28 +104,6 @@ TEST(CriticalMessageDeathTest, DefaultHandlerReportsAndExitsWithFailure)
         CRITICAL_MSG("no callback %d\n", 5);
     };
     EXPECT_EXIT(raise(), ::testing::ExitedWithCode(CriticalErrorHelper::criticalExitCode), "no callback 5");
-}
-
-class TempDir {
-public:
-    TempDir()
-    {
-        char pattern[] = "/tmp/ov_errors_XXXXXX";
-        path_ = ::mkdtemp(pattern);
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-std::string readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
 }
 
 TEST(CriticalMessageDeathTest, UnattendedMachineLeavesLastWordsInDebugLog)
