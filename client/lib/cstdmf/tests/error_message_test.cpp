@@ -164,6 +164,20 @@ TEST(UnattendedTest, ValuesContainingTrueMeanUnattended)
     }
 }
 
+TEST(CriticalMessageDeathTest, RaisedWhileTheLoggerIsLockedItStillEnds)
+{
+    // A fatal error inside a sink exchange: the logger's lock is held
+    // exclusive by the raising thread, so the record goes to standard error.
+    auto raise = [] {
+        auto first = std::make_shared<CaptureSink>();
+        Logging::appLogger().addSink(first);
+        Logging::appLogger().replaceSink(first, std::make_shared<CaptureSink>(),
+                                         [](Logging::SinkPtr&, const Logging::SinkPtr&) { CRITICAL_MSG("inside\n"); },
+                                         "");
+    };
+    EXPECT_EXIT(raise(), ::testing::ExitedWithCode(CriticalErrorHelper::criticalExitCode), "inside\n(.|\n)*inside");
+}
+
 class AlarmTest : public ::testing::Test {
 protected:
     AlarmTest() { Logging::appLogger().addSink(sink, Level::Off, "%l: %*%v"); }

@@ -200,6 +200,20 @@ TEST_F(PythonFileLoggerTest, BannerAndClosingText)
     EXPECT_TRUE(hasShape(BuildInfo::buildTimeStamp(), "99:99:99 AAA #9 9999")) << BuildInfo::buildTimeStamp();
 }
 
+TEST(LoggingStartUpDeathTest, CacheIsAttachedBeforeMain)
+{
+    // A fresh process, so nothing of this test run has touched the cache.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto check = [] {
+        const Cache* startUp = cache();
+        const bool attached = startUp != nullptr && startUp->cacheSink() != nullptr &&
+                              Logging::appLogger().sinks() == std::vector<Logging::SinkPtr>{startUp->cacheSink()};
+        std::fprintf(stderr, "attached=%d settings=%d\n", attached, !Logging::logSettings().configured);
+        std::exit(0);
+    };
+    EXPECT_EXIT(check(), ::testing::ExitedWithCode(0), "attached=1 settings=1");
+}
+
 TEST(LogFileNameTest, SuffixWithAndWithoutTimeStamp)
 {
     EXPECT_EQ(makeLogFileName("python", false), "python.log");
