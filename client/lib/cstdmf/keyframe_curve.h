@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "cstdmf/vector_math.h"
 #include "cstdmf/vector4.h"
 
 // A curve of keys sorted by strictly increasing time, evaluated with cubic
@@ -92,7 +93,7 @@ private:
     {
         if constexpr (NormaliseResult)
         {
-            const float d = value.dot(value);
+            const float d = dot(value, value);
             if (std::isinf(d))
             {
                 const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -101,7 +102,7 @@ private:
             const float length = std::sqrt(d);
             if (length == 0.f)
                 return T{};
-            return value * (1.f / length);
+            return value / length;
         }
         else
         {

@@ -3,6 +3,9 @@
 #include <bit>
 #include <cmath>
 
+#include "cstdmf/matrix_math.h"
+#include "cstdmf/vector_math.h"
+
 void fitBoxToUnitCube(Matrix& out, const Matrix& in, const BoundingBox& box)
 {
     const bool empty = box.isEmpty();
@@ -22,22 +25,22 @@ bool intersectRayTriangle(const Triangle& triangle, const Vector3& origin, const
 {
     const Vector3 e1 = triangle.v1 - triangle.v0;
     const Vector3 e2 = triangle.v2 - triangle.v0;
-    const Vector3 p = direction.cross(e2);
-    const float det = e1.dot(p);
+    const Vector3 p = cross(direction, e2);
+    const float det = dot(e1, p);
     if (det > -1e-6f && det < 1e-6f)
         return false;
 
     const Vector3 t = origin - triangle.v0;
-    const float u = t.dot(p) / det;
+    const float u = dot(t, p) / det;
     if (u < 0.f || u > 1.f)
         return false;
 
-    const Vector3 q = t.cross(e1);
-    const float v = direction.dot(q) / det;
+    const Vector3 q = cross(t, e1);
+    const float v = dot(direction, q) / det;
     if (v < 0.f || u + v > 1.f)
         return false;
 
-    const float hit = e2.dot(q) / det;
+    const float hit = dot(e2, q) / det;
     if (hit <= 0.f || hit > distance)
         return false;
     distance = hit;
@@ -62,7 +65,7 @@ namespace {
 // cube [-1, 1]^3.
 bool passesLocalTest(const Matrix& inverse, const BoundingBox& box)
 {
-    const Vector4 corner = inverse.transformPoint(box.min);
+    const Vector4 corner = transformPoint(box.min, inverse);
     Vector3 low{corner.x / corner.w, corner.y / corner.w, corner.z / corner.w};
     Vector3 high = low;
     const float extent[3] = {box.max.x - box.min.x, box.max.y - box.min.y, box.max.z - box.min.z};
@@ -70,8 +73,8 @@ bool passesLocalTest(const Matrix& inverse, const BoundingBox& box)
     {
         for (int axis = 0; axis < 3; ++axis)
         {
-            const float step = inverse(k, axis) * extent[k];
-            float& end = step > 0.f ? (&high.x)[axis] : (&low.x)[axis];
+            const float step = inverse.m[k][axis] * extent[k];
+            float& end = step > 0.f ? high[axis] : low[axis];
             end += step;
         }
     }
@@ -81,10 +84,10 @@ bool passesLocalTest(const Matrix& inverse, const BoundingBox& box)
 
 bool passesWorldTest(const Matrix& m, const BoundingBox& box)
 {
-    const Vector3 half{0.5f * (std::fabs(m(0, 0)) + std::fabs(m(1, 0)) + std::fabs(m(2, 0))),
-                       0.5f * (std::fabs(m(0, 1)) + std::fabs(m(1, 1)) + std::fabs(m(2, 1))),
-                       0.5f * (std::fabs(m(0, 2)) + std::fabs(m(1, 2)) + std::fabs(m(2, 2)))};
-    const Vector3 centre{m(3, 0), m(3, 1), m(3, 2)};
+    const Vector3 half{0.5f * (std::fabs(m.m[0][0]) + std::fabs(m.m[1][0]) + std::fabs(m.m[2][0])),
+                       0.5f * (std::fabs(m.m[0][1]) + std::fabs(m.m[1][1]) + std::fabs(m.m[2][1])),
+                       0.5f * (std::fabs(m.m[0][2]) + std::fabs(m.m[1][2]) + std::fabs(m.m[2][2]))};
+    const Vector3 centre{m.m[3][0], m.m[3][1], m.m[3][2]};
     const Vector3 lo = centre - half;
     const Vector3 hi = centre + half;
     return hi.x >= box.min.x && lo.x <= box.max.x && hi.y >= box.min.y && lo.y <= box.max.y &&
@@ -97,7 +100,7 @@ bool obbOverlapsAabb(const Matrix& orientedBox, const BoundingBox& box)
 {
     // A flat oriented box has no inverse; its world extents still decide.
     Matrix inverse;
-    if (orientedBox.invert(inverse) && !passesLocalTest(inverse, box))
+    if (invert(orientedBox, inverse) && !passesLocalTest(inverse, box))
         return false;
     return passesWorldTest(orientedBox, box);
 }

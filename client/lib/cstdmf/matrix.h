@@ -1,39 +1,30 @@
 #pragma once
 
-#include "cstdmf/vector3.h"
 #include "cstdmf/vector4.h"
 
-// 4x4 float matrix stored row by row, used with row vectors: a point p is
-// transformed as p * M, so rows 0-2 are the axes and row 3 the translation.
-struct Matrix
-{
-    Vector4 row[4];
+// Row-major 4x4 float matrix: rows 0 to 2 are the axes, row 3 the
+// translation (a point p maps to p x M).
+struct Matrix {
+  float m[4][4] = {};
 
-    static constexpr Matrix identity()
-    {
-        return {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
-    }
+  static constexpr Matrix identity() {
+    Matrix result;
+    for (int i = 0; i < 4; ++i) result.m[i][i] = 1.f;
+    return result;
+  }
 
-    constexpr float& operator()(int r, int c) { return (&row[r].x)[c]; }
-    constexpr float operator()(int r, int c) const { return (&row[r].x)[c]; }
-    constexpr bool operator==(const Matrix&) const = default;
+  constexpr Vector4 row(int i) const { return {m[i][0], m[i][1], m[i][2], m[i][3]}; }
+  constexpr void setRow(int i, const Vector4& v) {
+    m[i][0] = v.x;
+    m[i][1] = v.y;
+    m[i][2] = v.z;
+    m[i][3] = v.w;
+  }
 
-    // The row vector v times this matrix.
-    constexpr Vector4 transform(const Vector4& v) const
-    {
-        return row[0] * v.x + row[1] * v.y + row[2] * v.z + row[3] * v.w;
-    }
-
-    // (p, 1) times this matrix, without the division by w.
-    constexpr Vector4 transformPoint(const Vector3& p) const { return transform({p.x, p.y, p.z, 1.f}); }
-
-    // this * other.
-    constexpr Matrix operator*(const Matrix& other) const
-    {
-        return {{other.transform(row[0]), other.transform(row[1]), other.transform(row[2]),
-                 other.transform(row[3])}};
-    }
-
-    // The general inverse; false (and out untouched) when the matrix is singular.
-    bool invert(Matrix& out) const;
+  friend constexpr bool operator==(const Matrix& a, const Matrix& b) {
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c)
+        if (a.m[r][c] != b.m[r][c]) return false;
+    return true;
+  }
 };

@@ -1,19 +1,17 @@
 #pragma once
 
-// Plain four-component float vector; a value type with no virtual operations.
-struct Vector4
-{
-    float x = 0.f;
-    float y = 0.f;
-    float z = 0.f;
-    float w = 0.f;
+// Plain four-component float vector; the value type of section reads and
+// writes and of packed shader constants.
+struct Vector4 {
+  float x = 0.f;
+  float y = 0.f;
+  float z = 0.f;
+  float w = 0.f;
 
-    constexpr Vector4() = default;
-    constexpr Vector4(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
+  constexpr Vector4() = default;
+  constexpr Vector4(float x, float y, float z, float w) : x(x), y(y), z(z), w(w) {}
 
-    constexpr Vector4 operator+(const Vector4& o) const { return {x + o.x, y + o.y, z + o.z, w + o.w}; }
-    constexpr Vector4 operator-(const Vector4& o) const { return {x - o.x, y - o.y, z - o.z, w - o.w}; }
-    constexpr Vector4 operator*(float s) const { return {x * s, y * s, z * s, w * s}; }
-    constexpr bool operator==(const Vector4&) const = default;
-    constexpr float dot(const Vector4& o) const { return x * o.x + y * o.y + z * o.z + w * o.w; }
+  constexpr float& operator[](int i) { return (&x)[i]; }
+  constexpr float operator[](int i) const { return (&x)[i]; }
+  friend constexpr bool operator==(const Vector4&, const Vector4&) = default;
 };

@@ -8,7 +8,9 @@
 
 #include "cstdmf/internal/perlin_gradient.h"
 #include "cstdmf/keyframe_curve.h"
+#include "cstdmf/matrix_math.h"
 #include "cstdmf/perlin_noise.h"
+#include "cstdmf/vector_math.h"
 
 namespace {
 
@@ -37,8 +39,8 @@ TEST(FitBoxToUnitCube, MapsCornersOntoCubeAfterInput)
     Matrix out;
     fitBoxToUnitCube(out, in, box);
     // A point p of the input space maps into the box first, then onto the cube.
-    const Vector4 lo = out.transformPoint({-0.5f, -2, -3});
-    const Vector4 hi = out.transformPoint({1.5f, 0, 5});
+    const Vector4 lo = transformPoint({-0.5f, -2, -3}, out);
+    const Vector4 hi = transformPoint({1.5f, 0, 5}, out);
     EXPECT_FLOAT_EQ(lo.x, -1);
     EXPECT_FLOAT_EQ(lo.y, -1);
     EXPECT_FLOAT_EQ(lo.z, -1);
@@ -53,15 +55,15 @@ TEST(FitBoxToUnitCube, EmptyAndFlatBoxesGiveInfiniteScales)
     const Matrix pickX{{{1, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}};
     Matrix out;
     fitBoxToUnitCube(out, pickX, {{1, 0, 0}, {0, 1, 1}});
-    EXPECT_TRUE(std::isnan(out(0, 1)));  // 0 times an infinite scale
+    EXPECT_TRUE(std::isnan(out.m[0][1]));  // 0 times an infinite scale
     fitBoxToUnitCube(out, Matrix::identity(), {{1, 0, 0}, {0, 1, 1}});
     for (int i = 0; i < 3; ++i)
-        EXPECT_FALSE(std::isfinite(out(i, i))) << i;
+        EXPECT_FALSE(std::isfinite(out.m[i][i])) << i;
 
     fitBoxToUnitCube(out, Matrix::identity(), {{0, 0, 0}, {2, 0, 2}});
-    EXPECT_FLOAT_EQ(out(0, 0), 1);
-    EXPECT_FALSE(std::isfinite(out(1, 1)));
-    EXPECT_FLOAT_EQ(out(2, 2), 1);
+    EXPECT_FLOAT_EQ(out.m[0][0], 1);
+    EXPECT_FALSE(std::isfinite(out.m[1][1]));
+    EXPECT_FLOAT_EQ(out.m[2][2], 1);
 }
 
 TEST(IntersectRayTriangle, Cases)
@@ -226,7 +228,7 @@ TEST(KeyframeCurve, RotationsAreNormalised)
     curve.insertKey({0, {1, 0, 0, 0}});
     curve.insertKey({1, {0, 1, 0, 0}});
     const Vector4 mid = curve.evaluate(0.5f);
-    EXPECT_FLOAT_EQ(mid.dot(mid), 1.f);
+    EXPECT_FLOAT_EQ(dot(mid, mid), 1.f);
     EXPECT_FLOAT_EQ(mid.x, mid.y);
 
     RotationCurve zero;

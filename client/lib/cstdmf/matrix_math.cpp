@@ -1,11 +1,11 @@
-#include "cstdmf/matrix.h"
+#include "cstdmf/matrix_math.h"
 
 #include <cmath>
 
-bool Matrix::invert(Matrix& out) const
+bool invert(const Matrix& in, Matrix& out)
 {
     // Cofactor expansion through 2x2 sub-determinants of the top and bottom row pairs.
-    const Matrix& m = *this;
+    const auto m = [&in](int r, int c) { return in.m[r][c]; };
     const float s0 = m(0, 0) * m(1, 1) - m(1, 0) * m(0, 1);
     const float s1 = m(0, 0) * m(1, 2) - m(1, 0) * m(0, 2);
     const float s2 = m(0, 0) * m(1, 3) - m(1, 0) * m(0, 3);
@@ -24,7 +24,8 @@ bool Matrix::invert(Matrix& out) const
         return false;
     const float inv = 1.f / det;
 
-    Matrix r;
+    Matrix result;
+    const auto r = [&result](int row, int c) -> float& { return result.m[row][c]; };
     r(0, 0) = (m(1, 1) * c5 - m(1, 2) * c4 + m(1, 3) * c3) * inv;
     r(0, 1) = (-m(0, 1) * c5 + m(0, 2) * c4 - m(0, 3) * c3) * inv;
     r(0, 2) = (m(3, 1) * s5 - m(3, 2) * s4 + m(3, 3) * s3) * inv;
@@ -41,6 +42,6 @@ bool Matrix::invert(Matrix& out) const
     r(3, 1) = (m(0, 0) * c3 - m(0, 1) * c1 + m(0, 2) * c0) * inv;
     r(3, 2) = (-m(3, 0) * s3 + m(3, 1) * s1 - m(3, 2) * s0) * inv;
     r(3, 3) = (m(2, 0) * s3 - m(2, 1) * s1 + m(2, 2) * s0) * inv;
-    out = r;
+    out = result;
     return true;
 }
