@@ -46,7 +46,7 @@ struct LocaleCatalogues
 struct TranslatorState
 {
     std::mutex mutex;
-    std::shared_ptr<const ResourceAccess> resources;
+    Resources resources;
     std::string currentLocale;
     std::string mainDomain;
     std::string catalogueFolder;
@@ -90,21 +90,20 @@ std::string_view stemOf(std::string_view entry)
 
 // Catalogue paths are built below the catalogue folder; the resource path is
 // what follows the program's folder, from the last "texts" component on.
-std::vector<char> readCatalogueFile(const ResourceAccess* resources, const std::string& path)
+std::vector<char> readCatalogueFile(const DataSectionPtr& root, const std::string& path)
 {
     const std::string normalised = OVUtil::normalisePath(path);
     const size_t texts = normalised.rfind("texts");
     const std::string resourcePath = texts == std::string::npos ? normalised : normalised.substr(texts);
 
-    std::optional<std::vector<char>> bytes;
-    if (texts != std::string::npos && resources)
-        bytes = resources->readBinary(resourcePath);
-    if (!bytes || bytes->empty())
+    const BinaryPtr block = texts != std::string::npos && root ? root->readBinary(resourcePath) : BinaryPtr();
+    if (!block || block->len() == 0)
     {
         OV_LOG(Logging::Level::Error, logCategory, "Could not find file {} for gettext\n", resourcePath);
         return {};
     }
-    return std::move(*bytes);
+    const char* bytes = static_cast<const char*>(block->data());
+    return std::vector<char>(bytes, bytes + block->len());
 }
 
 std::unique_ptr<Catalogue> loadCatalogue(const TranslatorState& s, const std::string& locale,
@@ -117,8 +116,8 @@ std::unique_ptr<Catalogue> loadCatalogue(const TranslatorState& s, const std::st
     info.encoding = "UTF-8";
     info.paths.push_back(s.catalogueFolder);
     info.domains.emplace_back(domain);
-    info.callback = [resources = s.resources](const std::string& path, const std::string&) {
-        return readCatalogueFile(resources.get(), path);
+    info.callback = [root = s.resources.root](const std::string& path, const std::string&) {
+        return readCatalogueFile(root, path);
     };
 
     auto catalogue = std::make_unique<Catalogue>();
@@ -203,11 +202,11 @@ const char* translateKey(const char* key, const uint32_t* count)
 
 } // namespace
 
-void setResourceAccess(std::shared_ptr<const ResourceAccess> access)
+void setResources(Resources resources)
 {
     TranslatorState& s = state();
     std::lock_guard lock(s.mutex);
-    s.resources = std::move(access);
+    s.resources = std::move(resources);
 }
 
 void initGettext(const char* locale, const char* textPath, const char* domain)
@@ -225,11 +224,11 @@ void initGettext(const char* locale, const char* textPath, const char* domain)
     std::lock_guard lock(s.mutex);
     s.currentLocale = locale;
     s.mainDomain = domain;
-    s.catalogueFolder = (s.resources ? s.resources->applicationFolder() : std::string()) + textPath;
+    s.catalogueFolder = s.resources.applicationFolder + textPath;
 
-    const std::vector<std::string> entries =
-        s.resources ? s.resources->readDirectory("texts/" + s.currentLocale + "/LC_MESSAGES")
-                    : std::vector<std::string>{};
+    const std::vector<std::string> entries = s.resources.readDirectory
+                                                 ? s.resources.readDirectory("texts/" + s.currentLocale + "/LC_MESSAGES")
+                                                 : std::vector<std::string>{};
     for (const std::string& entry : entries)
     {
         if (extensionOf(entry) != "mo")
@@ -281,13 +280,13 @@ std::vector<std::string> extraDomains()
 
 std::vector<char> provideGettextWithFile(const std::string& path)
 {
-    std::shared_ptr<const ResourceAccess> resources;
+    DataSectionPtr root;
     {
         TranslatorState& s = state();
         std::lock_guard lock(s.mutex);
-        resources = s.resources;
+        root = s.resources.root;
     }
-    return readCatalogueFile(resources.get(), path);
+    return readCatalogueFile(root, path);
 }
 
 namespace internal {

@@ -21,39 +21,40 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A resource tree in a directory of its own.
-class DirectoryResources : public Locale::ResourceAccess
+// The root of a resource tree in a directory of its own; only reads bytes.
+class DirectorySection : public DataSection
 {
 public:
-    explicit DirectoryResources(fs::path root) : root_(std::move(root)) {}
+    explicit DirectorySection(fs::path root) : root_(std::move(root)) {}
 
-    std::optional<std::vector<char>> readBinary(std::string_view path) const override
+    DataSectionPtr openSection(std::string_view, bool) override { return nullptr; }
+    std::string asString(const std::string& defaultValue) override { return defaultValue; }
+    int32_t asInt(int32_t defaultValue) override { return defaultValue; }
+    BinaryPtr readBinary(std::string_view path) override
     {
         ++reads;
         std::ifstream in(root_ / path, std::ios::binary);
         if (!in)
-            return std::nullopt;
-        return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+            return nullptr;
+        const std::vector<char> bytes(std::istreambuf_iterator<char>(in), {});
+        return BinaryPtr(new BinaryBlock(bytes.data(), bytes.size()));
     }
 
-    std::vector<std::string> readDirectory(std::string_view folder) const override
-    {
-        std::vector<std::string> names;
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(root_ / folder, error))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    // Not the tree's folder: catalogue paths are found again by their "texts" component.
-    std::string applicationFolder() const override { return "/opt/seaclient/bin/"; }
-
-    mutable int reads = 0;
+    int reads = 0;
 
 private:
     fs::path root_;
 };
+
+std::vector<std::string> listDirectory(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 class TranslatorTest : public ::testing::Test
 {
@@ -63,8 +64,11 @@ protected:
         char pattern[] = "/tmp/translator_test.XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root_ = pattern;
-        resources_ = std::make_shared<DirectoryResources>(root_);
-        Locale::setResourceAccess(resources_);
+        section_ = new DirectorySection(root_);
+        // Not the tree's folder: catalogue paths are found again by their "texts" component.
+        Locale::setResources({DataSectionPtr(section_),
+                              [root = root_](std::string_view folder) { return listDirectory(root / folder); },
+                              "/opt/seaclient/bin/"});
         Logging::appLogger().addSink(sink_, Logging::Level::Trace, "%v");
     }
 
@@ -72,7 +76,7 @@ protected:
     {
         Logging::appLogger().removeSink(sink_);
         Locale::internal::resetTranslator();
-        Locale::setResourceAccess(nullptr);
+        Locale::setResources({});
         fs::remove_all(root_);
     }
 
@@ -98,7 +102,7 @@ protected:
     std::string logged() { return sink_->lines(); }
 
     fs::path root_;
-    std::shared_ptr<DirectoryResources> resources_;
+    DirectorySection* section_ = nullptr;
     std::shared_ptr<Logging::testing::CaptureSink> sink_ = std::make_shared<Logging::testing::CaptureSink>();
 };
 
@@ -238,7 +242,7 @@ TEST_F(TranslatorTest, TooLongNamesLeaveEverythingUnset)
     Locale::initGettext("en", "texts", "abcdefghijklmnop");
     EXPECT_EQ(Locale::currentLocale(), "");
     EXPECT_EQ(logged(), "");
-    EXPECT_EQ(resources_->reads, 0);
+    EXPECT_EQ(section_->reads, 0);
 }
 
 TEST_F(TranslatorTest, FileHookReadsTheResourceFromItsTextsComponent)
