@@ -24,7 +24,7 @@ find_package(cereal CONFIG REQUIRED)
 find_package(tinyxml2 CONFIG REQUIRED)
 find_package(meshoptimizer CONFIG REQUIRED)
 find_package(websocketpp CONFIG REQUIRED)
-find_package(Boost 1.74 CONFIG REQUIRED COMPONENTS system filesystem iostreams)
+find_package(Boost 1.74 CONFIG REQUIRED COMPONENTS system filesystem iostreams locale)
 find_package(RapidJSON CONFIG REQUIRED)
 
 pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
