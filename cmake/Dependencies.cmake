@@ -67,3 +67,10 @@ if(OV_SANITIZE)
     -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_link_options(ov_sanitizers INTERFACE -fsanitize=address,undefined)
 endif()
+if(OV_BUILD_FUZZERS)
+  # Coverage for the libraries under test, not only for the fuzz entry points.
+  # Debian's RapidJSON does pointer arithmetic on null in its stack; harmless,
+  # and not ours to change.
+  target_compile_options(ov_sanitizers INTERFACE -fsanitize=fuzzer-no-link
+    -fsanitize-ignorelist=${CMAKE_CURRENT_LIST_DIR}/ubsan_ignorelist.txt)
+endif()
