@@ -5,7 +5,7 @@
 
 #include <memory>
 
-namespace testing_support {
+namespace OVTest {
 
 // Captures every record of the "APP" logger while it lives.
 class AppLogCapture {
@@ -21,4 +21,4 @@ private:
     std::shared_ptr<Logging::testing::CaptureSink> sink_ = std::make_shared<Logging::testing::CaptureSink>();
 };
 
-}  // namespace testing_support
+} // namespace OVTest

@@ -10,7 +10,7 @@
 
 namespace {
 
-using testing_support::AppLogCapture;
+using OVTest::AppLogCapture;
 
 // A copy of `text` in a heap block of exactly its length, so that the
 // sanitizer catches any read past its end.

@@ -10,7 +10,7 @@
 
 namespace {
 
-using testing_support::AppLogCapture;
+using OVTest::AppLogCapture;
 
 struct Token {
     int32_t type;

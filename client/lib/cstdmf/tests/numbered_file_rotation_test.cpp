@@ -6,7 +6,7 @@
 
 namespace {
 
-using testing_support::TempDir;
+using OVTest::TempDir;
 using Files = std::set<std::string>;
 
 TEST(NumberedFileRotationTest, ShiftsEveryCopyAndDropsTheOldest)
@@ -98,7 +98,7 @@ TEST(NumberedFileRotationTest, ANameWithoutDirectoryStaysInTheWorkingDirectory)
     TempDir dir;
     dir.write("work/a.log", "now");
     dir.write("work/a_1.log", "old");
-    testing_support::ScopedWorkingDirectory cwd(dir.path() / "work");
+    OVTest::ScopedWorkingDirectory cwd(dir.path() / "work");
 
     OVUtil::numberedFileName("a.log", 2);
 

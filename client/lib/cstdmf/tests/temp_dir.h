@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-namespace testing_support {
+namespace OVTest {
 
 // A fresh directory for one test, removed with everything in it afterwards.
 class TempDir {
@@ -73,4 +73,4 @@ private:
     std::filesystem::path previous_;
 };
 
-}  // namespace testing_support
+}  // namespace OVTest
