@@ -35,6 +35,7 @@ DataSectionPtr DSCStuff::find(std::string_view path) {
 }
 
 DataSectionPtr DSCStuff::add(const std::string& path, DataSectionPtr section) {
+  if (!section) return nullptr;
   {
     std::lock_guard<std::mutex> guard(lock_);
     const auto it = byPath_.find(path);

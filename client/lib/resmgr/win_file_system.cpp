@@ -171,9 +171,8 @@ bool WinFileSystem::setFileReadOnly(std::string_view path, bool readOnly) {
 
 std::vector<std::string> WinFileSystem::readDirectory(std::string_view path) {
   std::vector<std::string> names;
-  std::string directory = joined(path);
-  if (directory.empty()) directory = ".";
-  DIR* handle = ::opendir(directory.c_str());
+  const std::string directory = joined(path);
+  DIR* handle = ::opendir(directory.empty() ? "." : directory.c_str());
   if (handle == nullptr) return names;
   while (const dirent* entry = ::readdir(handle)) {
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;

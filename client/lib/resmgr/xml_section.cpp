@@ -390,9 +390,8 @@ Matrix XMLSection::asMatrix(const Matrix& defaultVal) {
 }
 
 BinaryPtr XMLSection::asBinary() {
-  std::ostringstream stream;
-  writeToStream(stream, 0);
-  const std::string text = std::move(stream).str();
+  std::string text;
+  writeTree(text, 0);
   return BinaryPtr(new BinaryBlock(text.data(), text.size()));
 }
 

@@ -139,6 +139,8 @@ class XMLSection : public DataSection {
     return valueText_ ? std::string_view(valueText_) : std::string_view(value_);
   }
   bool hasParsedValue() const { return valueText_ != nullptr; }
+  // The writer proper: appends the text of this subtree to `out`.
+  void writeTree(std::string& out, int level);
   void rename(std::string name);
   bool checkConversion(bool ok, const char* operation) const;
   bool setFloatText(std::string& out, float value) const;

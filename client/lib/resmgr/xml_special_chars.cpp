@@ -1,5 +1,6 @@
 #include "resmgr/xml_special_chars.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "cstdmf/log.h"
@@ -113,26 +114,41 @@ void reduce(char* text) {
 
 std::string expand(std::string_view text) {
   std::string result;
-  result.reserve(text.size());
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '&': result += "&amp;"; break;
-      case '<': result += "&lt;"; break;
-      case '>': result += "&gt;"; break;
-      case '"': result += "&quot;"; break;
-      case '\'': result += "&apos;"; break;
+  appendExpanded(result, text);
+  return result;
+}
+
+void appendExpanded(std::string& out, std::string_view text, bool dropCarriageReturns) {
+  out.reserve(out.size() + text.size());
+  size_t plainStart = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const char* replacement = nullptr;
+    switch (byte) {
+      case '&': replacement = "&amp;"; break;
+      case '<': replacement = "&lt;"; break;
+      case '>': replacement = "&gt;"; break;
+      case '"': replacement = "&quot;"; break;
+      case '\'': replacement = "&apos;"; break;
+      case '\r':
+        if (!dropCarriageReturns) continue;
+        replacement = "";
+        break;
       default:
-        if (byte >= 128) {
-          result += "&#";
-          result += std::to_string(byte);
-          result += ';';
-        } else {
-          result += c;
-        }
+        if (byte < 128) continue;
+    }
+    // Runs of plain bytes are copied in one go.
+    out.append(text.data() + plainStart, i - plainStart);
+    plainStart = i + 1;
+    if (replacement != nullptr) {
+      out += replacement;
+    } else {
+      char numeric[8];
+      const int length = std::snprintf(numeric, sizeof(numeric), "&#%d;", byte);
+      out.append(numeric, static_cast<size_t>(length));
     }
   }
-  return result;
+  out.append(text.data() + plainStart, text.size() - plainStart);
 }
 
 }  // namespace XmlSpecialChars

@@ -16,4 +16,8 @@ void reduce(char* text);
 // Encodes '&', '<', '>', '"', '\'' and every byte from 128 for output.
 std::string expand(std::string_view text);
 
+// The same, appended to `out`; with `dropCarriageReturns` CR bytes are left
+// out.
+void appendExpanded(std::string& out, std::string_view text, bool dropCarriageReturns = false);
+
 }  // namespace XmlSpecialChars

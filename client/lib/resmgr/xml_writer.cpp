@@ -10,88 +10,93 @@
 #include "resmgr/xml_section.h"
 #include "resmgr/xml_special_chars.h"
 
-namespace {
-
-void writeTabs(std::ostream& stream, int count) {
-  for (int i = 0; i < count; ++i) stream.put('\t');
+bool XMLSection::writeToStream(std::ostream& stream, int level) {
+  std::string text;
+  writeTree(text, level);
+  stream.write(text.data(), static_cast<std::streamsize>(text.size()));
+  stream.flush();
+  return true;
 }
-
-}  // namespace
 
 // Elements still open are kept on a heap stack rather than the call stack,
 // so a tree of any depth can be written.
-bool XMLSection::writeToStream(std::ostream& stream, int level) {
+void XMLSection::writeTree(std::string& out, int level) {
   const bool attributesAsXML = writeXMLAttributes;
 
   struct Open {
     XMLSection* element;
     int level;
     size_t nextChild;
-    std::string name;
+    std::string_view name;
   };
   std::vector<Open> open;
-
-  auto writesAsElement = [attributesAsXML](const XMLSection& child) {
-    return !attributesAsXML || !child.isAttribute_;
-  };
+  std::vector<std::string_view> attributeNames;
 
   auto begin = [&](XMLSection& element, int elementLevel) {
-    writeTabs(stream, elementLevel);
-    std::string name = elementLevel == 0 && !element.isValidSectionName() ? std::string("root")
-                                                                            : element.sectionName();
-    stream << '<' << name;
+    out.append(static_cast<size_t>(std::max(elementLevel, 0)), '\t');
+    const std::string_view name =
+        elementLevel == 0 && !element.isValidSectionName() ? std::string_view("root") : element.nameView();
+    out += '<';
+    out += name;
 
     bool hasContent;
     if (attributesAsXML) {
-      std::vector<std::string_view> written;
+      attributeNames.clear();
+      hasContent = false;
       for (const XMLSectionPtr& child : element.children_) {
-        if (!child->isAttribute_) continue;
+        if (!child->isAttribute_) {
+          hasContent = true;
+          continue;
+        }
         const std::string_view childName = child->nameView();
-        if (std::find(written.begin(), written.end(), childName) != written.end()) {
+        if (std::find(attributeNames.begin(), attributeNames.end(), childName) != attributeNames.end()) {
           OV_LOGF(Logging::Level::Error, "ResMgr",
                   "XMLSection::writeToStream: The attribute \"%s\" can not be saved as an attribute because an "
                   "attribute already exists with its name.\n",
                   child->sectionName().c_str());
           child->isAttribute_ = false;
+          hasContent = true;
           continue;
         }
-        written.push_back(childName);
-        stream << '\n';
-        writeTabs(stream, elementLevel + 2);
-        stream << childName << "=\"";
+        attributeNames.push_back(childName);
+        out += '\n';
+        out.append(static_cast<size_t>(std::max(elementLevel + 2, 0)), '\t');
+        out += childName;
+        out += "=\"";
         if (element.noXMLEscape_) {
-          stream << child->valueView();
+          out += child->valueView();
         } else {
-          stream << XmlSpecialChars::expand(child->valueView());
+          XmlSpecialChars::appendExpanded(out, child->valueView());
         }
-        stream << '"';
+        out += '"';
       }
-      hasContent = std::any_of(element.children_.begin(), element.children_.end(),
-                               [](const XMLSectionPtr& child) { return !child->isAttribute_; });
     } else {
       hasContent = !element.children_.empty();
     }
 
-    std::string value;
+    const std::string_view value = element.valueView();
+    const size_t beforeValue = out.size() + 2;  // after '>' and the tab
+    out += ">\t";
     if (element.noXMLEscape_) {
-      value.assign(element.valueView());
+      out += value;
     } else {
-      value = XmlSpecialChars::expand(element.valueView());
-      value.erase(std::remove(value.begin(), value.end(), '\r'), value.end());
+      XmlSpecialChars::appendExpanded(out, value, true);
     }
-
-    if (!hasContent && value.empty()) {
-      stream << " />\n";
+    const bool hasValue = out.size() > beforeValue;
+    if (!hasContent && !hasValue) {
+      out.resize(beforeValue - 2);
+      out += " />\n";
       return;
     }
-    stream << '>';
-    if (!value.empty()) stream << '\t' << value;
+    if (!hasValue) out.pop_back();  // no tab before an absent value
     if (element.children_.empty()) {
-      stream << "\t</" << name << ">\n";
+      out += "\t</";
+      out += name;
+      out += ">\n";
       return;
     }
-    stream << '\n';
-    open.push_back({&element, elementLevel, 0, std::move(name)});
+    out += '\n';
+    open.push_back({&element, elementLevel, 0, name});
   };
 
   begin(*this, level);
@@ -100,7 +105,7 @@ bool XMLSection::writeToStream(std::ostream& stream, int level) {
     XMLSection* next = nullptr;
     while (top.nextChild < top.element->children_.size()) {
       XMLSection* child = top.element->children_[top.nextChild++].get();
-      if (writesAsElement(*child)) {
+      if (!attributesAsXML || !child->isAttribute_) {
         next = child;
         break;
       }
@@ -109,10 +114,10 @@ bool XMLSection::writeToStream(std::ostream& stream, int level) {
       begin(*next, top.level + 1);
       continue;
     }
-    writeTabs(stream, top.level);
-    stream << "</" << top.name << ">\n";
+    out.append(static_cast<size_t>(std::max(top.level, 0)), '\t');
+    out += "</";
+    out += top.name;
+    out += ">\n";
     open.pop_back();
   }
-  stream.flush();
-  return true;
 }
