@@ -46,11 +46,10 @@ NativeSlot& nativeSlot() {
 
 FileType queryNativeFileType(std::string_view path, FileInfo* info) {
   // The system is asked by the long-path form of the path, which must be
-  // absolute and fit 1,024 UTF-16 units with its four-unit prefix.
-  constexpr size_t kPrefixUnits = 4;
-  constexpr size_t kBufferUnits = 1024;
-  char16_t wide[kBufferUnits - kPrefixUnits];
-  if (!ov_utf8tow(path, wide, kBufferUnits - kPrefixUnits)) return FileType::NotFound;
+  // absolute and, with its terminator, fit 1,024 UTF-16 units.
+  constexpr size_t kPathUnits = 1024;
+  char16_t wide[kPathUnits];
+  if (!ov_utf8tow(path, wide, kPathUnits)) return FileType::NotFound;
 
   const std::string native = nativePath(path);
   if (native.empty() || native[0] != '/') return FileType::NotFound;

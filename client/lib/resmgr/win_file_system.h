@@ -75,7 +75,7 @@ class WinFileSystem : public IFileSystem {
 };
 
 // What lies at a native path. Only absolute paths are examined; a path
-// whose UTF-16 form does not fit 1,024 units (prefix included) finds nothing.
+// whose UTF-16 form needs 1,024 units or more finds nothing.
 FileType queryNativeFileType(std::string_view path, FileInfo* info);
 
 // The size of an open file, the position left where it was; -1 when the

@@ -93,9 +93,18 @@ TEST_F(WinFileSystemTest, RelativePathsOnTheNativeFileSystem) {
 }
 
 TEST_F(WinFileSystemTest, OverlongPathsFindNothing) {
+  // 1,023 units still fit with the terminator; 1,024 do not.
+  // Components stay under the system's 255-byte limit.
+  std::string relative;
+  auto left = [&] { return 1023 - (dir_.path().string().size() + 1 + relative.size()); };
+  while (left() > 250) relative += std::string(200, 'd') + "/";
+  relative += std::string(left(), 'n');
+  dir_.write(relative, "x");
+  const std::string fits = absolute(relative);
+  ASSERT_EQ(fits.size(), 1023u);
+  EXPECT_EQ(queryNativeFileType(fits, nullptr), FileType::File);
   ScopedCapture capture;
-  const std::string longPath = "/" + std::string(1100, 'a');
-  EXPECT_EQ(queryNativeFileType(longPath, nullptr), FileType::NotFound);
+  EXPECT_EQ(queryNativeFileType(fits + "n", nullptr), FileType::NotFound);
   EXPECT_EQ(capture.matching("Failed to convert string").size(), 1u);
 }
 
