@@ -1,15 +1,16 @@
-# ov_module(<folder-name> [DEPS <targets>...] [PRIVATE_DEPS <targets>...])
+# ov_module(<folder-name> [DEPS <targets>...] [PRIVATE_DEPS <targets>...]
+#           [TEST_DEPS <targets>...] [BENCH_DEPS <targets>...])
 #
 # Declares the module in the current folder: a static library named after the
 # folder from its *.cpp and internal/*.cpp files, its headers reachable as
 # <module>/<header>.h from the folder above, and, when present, one GoogleTest
-# binary from tests/*_test.cpp, one benchmark binary from bench/*.cpp and one
+# binary from tests/*.cpp, one benchmark binary from bench/*.cpp and one
 # libFuzzer binary per fuzz/*_fuzz.cpp.
 #
 # Modules hold translation units that only register themselves from static
 # objects; nothing references them, so every consumer links the whole archive.
 function(ov_module name)
-  cmake_parse_arguments(PARSE_ARGV 1 MOD "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS")
+  cmake_parse_arguments(PARSE_ARGV 1 MOD "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;BENCH_DEPS")
   file(GLOB sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/internal/*.cpp)
   add_library(${name} STATIC ${sources})
@@ -45,7 +46,7 @@ function(ov_module name)
     if(bench_sources)
       add_executable(${name}_bench ${bench_sources})
       target_link_libraries(${name}_bench PRIVATE ov_warnings ov_allocator
-        benchmark::benchmark benchmark::benchmark_main)
+        benchmark::benchmark benchmark::benchmark_main ${MOD_BENCH_DEPS})
       ov_link_module(${name}_bench PRIVATE ${name})
     endif()
   endif()

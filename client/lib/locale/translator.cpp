@@ -97,13 +97,13 @@ std::vector<char> readCatalogueFile(const DataSectionPtr& root, const std::strin
     const std::string resourcePath = texts == std::string::npos ? normalised : normalised.substr(texts);
 
     const BinaryPtr block = texts != std::string::npos && root ? root->readBinary(resourcePath) : BinaryPtr();
-    if (!block || block->len() == 0)
+    if (!block || block->length() == 0)
     {
         OV_LOG(Logging::Level::Error, logCategory, "Could not find file {} for gettext\n", resourcePath);
         return {};
     }
     const char* bytes = static_cast<const char*>(block->data());
-    return std::vector<char>(bytes, bytes + block->len());
+    return std::vector<char>(bytes, bytes + block->length());
 }
 
 std::unique_ptr<Catalogue> loadCatalogue(const TranslatorState& s, const std::string& locale,

@@ -21,29 +21,40 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The root of a resource tree in a directory of its own; only reads bytes.
+// A resource tree over a directory of its own; only reads bytes.
 class DirectorySection : public DataSection
 {
 public:
-    explicit DirectorySection(fs::path root) : root_(std::move(root)) {}
+    explicit DirectorySection(fs::path path, int* reads) : path_(std::move(path)), reads_(reads) {}
 
-    DataSectionPtr openSection(std::string_view, bool) override { return nullptr; }
-    std::string asString(const std::string& defaultValue) override { return defaultValue; }
-    int32_t asInt(int32_t defaultValue) override { return defaultValue; }
-    BinaryPtr readBinary(std::string_view path) override
+    int countChildren() override { return 0; }
+    DataSectionPtr openChild(int) override { return nullptr; }
+    DataSectionPtr newSection(std::string, DataSectionCreator*) override { return nullptr; }
+    DataSectionPtr findChild(std::string_view tag, DataSectionCreator*) override
     {
-        ++reads;
-        std::ifstream in(root_ / path, std::ios::binary);
+        const fs::path child = path_ / tag;
+        return fs::exists(child) ? DataSectionPtr(new DirectorySection(child, reads_)) : nullptr;
+    }
+    void delChild(DataSectionPtr) override {}
+    void delChild(std::string_view) override {}
+    void delChildren() override {}
+    std::string sectionName() const override { return path_.filename().string(); }
+    uint64_t sizeInBytes() const override { return 0; }
+    bool save(std::string_view) override { return false; }
+
+    BinaryPtr asBinary() override
+    {
+        ++*reads_;
+        std::ifstream in(path_, std::ios::binary);
         if (!in)
             return nullptr;
         const std::vector<char> bytes(std::istreambuf_iterator<char>(in), {});
         return BinaryPtr(new BinaryBlock(bytes.data(), bytes.size()));
     }
 
-    int reads = 0;
-
 private:
-    fs::path root_;
+    fs::path path_;
+    int* reads_;
 };
 
 std::vector<std::string> listDirectory(const fs::path& folder)
@@ -64,9 +75,8 @@ protected:
         char pattern[] = "/tmp/translator_test.XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root_ = pattern;
-        section_ = new DirectorySection(root_);
         // Not the tree's folder: catalogue paths are found again by their "texts" component.
-        Locale::setResources({DataSectionPtr(section_),
+        Locale::setResources({DataSectionPtr(new DirectorySection(root_, &reads_)),
                               [root = root_](std::string_view folder) { return listDirectory(root / folder); },
                               "/opt/seaclient/bin/"});
         Logging::appLogger().addSink(sink_, Logging::Level::Trace, "%v");
@@ -102,7 +112,7 @@ protected:
     std::string logged() { return sink_->lines(); }
 
     fs::path root_;
-    DirectorySection* section_ = nullptr;
+    int reads_ = 0;
     std::shared_ptr<Logging::testing::CaptureSink> sink_ = std::make_shared<Logging::testing::CaptureSink>();
 };
 
@@ -242,7 +252,7 @@ TEST_F(TranslatorTest, TooLongNamesLeaveEverythingUnset)
     Locale::initGettext("en", "texts", "abcdefghijklmnop");
     EXPECT_EQ(Locale::currentLocale(), "");
     EXPECT_EQ(logged(), "");
-    EXPECT_EQ(section_->reads, 0);
+    EXPECT_EQ(reads_, 0);
 }
 
 TEST_F(TranslatorTest, FileHookReadsTheResourceFromItsTextsComponent)

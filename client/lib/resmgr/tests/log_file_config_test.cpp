@@ -24,7 +24,7 @@ std::string currentDirectory()
 TEST(LogFileConfigTest, WithoutTheSectionTheDefaultIsLoggedAndUsed)
 {
     OVTest::AppLogCapture capture;
-    const FileConfig config = fileConfigFromDataSection(DataSectionPtr(new MemorySection), ConfigKeys{});
+    const FileConfig config = fileConfigFromDataSection(MemorySection().section(), ConfigKeys{});
     EXPECT_EQ(config.fileName, OVUtil::getExecutableDirectory() + "profile/python.log");
     ASSERT_TRUE(config.rotation);
     EXPECT_EQ(config.rotation->maxFiles, 2);
@@ -53,13 +53,12 @@ TEST(LogFileConfigTest, SectionValuesReplaceTheDefaults)
         {{{"dirPath", "a/./b//"}, {"fileSizeInMb", "big"}}, exeDir + "a/b/python.log", 2, 5},
     };
     for (const auto& c : cases) {
-        auto* root = new MemorySection;
-        DataSectionPtr rootPtr(root);
-        root->set("scriptLogger", "");
+        MemorySection root;
+        root.set("scriptLogger", "");
         for (const auto& [key, value] : c.values) {
-            root->set("scriptLogger/" + key, value);
+            root.set("scriptLogger/" + key, value);
         }
-        const FileConfig config = fileConfigFromDataSection(rootPtr, ConfigKeys{});
+        const FileConfig config = fileConfigFromDataSection(root.section(), ConfigKeys{});
         EXPECT_EQ(config.fileName, c.fileName);
         ASSERT_TRUE(config.rotation);
         EXPECT_EQ(config.rotation->maxFiles, c.maxFiles);
@@ -69,13 +68,12 @@ TEST(LogFileConfigTest, SectionValuesReplaceTheDefaults)
 
 TEST(LogFileConfigTest, SectionOwnValueNamesTheFile)
 {
-    auto* root = new MemorySection;
-    DataSectionPtr rootPtr(root);
-    root->set("logging", "/var/tmp/../log/client.log");
-    root->set("logging/pathBase", "EXE_PATH");
+    MemorySection root;
+    root.set("logging", "/var/tmp/../log/client.log");
+    root.set("logging/pathBase", "EXE_PATH");
     ConfigKeys keys;
     keys.section = "logging";
-    EXPECT_EQ(fileConfigFromDataSection(rootPtr, keys).fileName, "/var/log/client.log");
+    EXPECT_EQ(fileConfigFromDataSection(root.section(), keys).fileName, "/var/log/client.log");
 }
 
 TEST(LogFileConfigTest, MadeFromANameBesideTheExecutable)

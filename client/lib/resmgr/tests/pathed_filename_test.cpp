@@ -65,10 +65,9 @@ TEST(PathedFilenameTest, InitFromSection)
     EXPECT_EQ(none.pathBase(), PathedFilename::EXE_PATH);
     EXPECT_TRUE(capture.records().empty());
 
-    auto* section = new MemorySection("shots");
-    DataSectionPtr sectionPtr(section);
-    section->set("pathBase", "MY_PICTURES");
-    const PathedFilename shots(sectionPtr, "default");
+    MemorySection section("shots");
+    section.set("pathBase", "MY_PICTURES");
+    const PathedFilename shots(section.section(), "default");
     EXPECT_EQ(shots.fileName(), "shots");
     EXPECT_EQ(shots.pathBase(), PathedFilename::MY_PICTURES);
     EXPECT_EQ(shots.resolveName(), KnownFolders::pictures() + "shots");

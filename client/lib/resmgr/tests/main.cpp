@@ -1,0 +1,10 @@
+#include <gtest/gtest.h>
+
+// Allocation failures are part of what these tests exercise: let the
+// sanitizer's allocator answer them with null as the system one does.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
