@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -17,12 +15,15 @@
 #include "cstdmf/critical_error_helper.h"
 #include "cstdmf/log.h"
 #include "cstdmf/tests/capture_sink.h"
+#include "cstdmf/tests/temp_dir.h"
 #include "cstdmf/unattended.h"
 
 namespace {
 
 using Logging::Level;
 using Logging::testing::CaptureSink;
+using OVTest::readFile;
+using OVTest::TempDir;
 
 std::atomic<int> handlerCalls{0};
 std::shared_ptr<CaptureSink> deathSink;
@@ -105,28 +106,6 @@ TEST(CriticalMessageDeathTest, DefaultHandlerReportsAndExitsWithFailure)
     EXPECT_EXIT(raise(), ::testing::ExitedWithCode(CriticalErrorHelper::criticalExitCode), "no callback 5");
 }
 
-class TempDir {
-public:
-    TempDir()
-    {
-        char pattern[] = "/tmp/ov_errors_XXXXXX";
-        path_ = ::mkdtemp(pattern);
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-std::string readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
 TEST(CriticalMessageDeathTest, UnattendedMachineLeavesLastWordsInDebugLog)
 {
     // The answer is computed once per process; only death-test children of
@@ -183,6 +162,20 @@ TEST(UnattendedTest, ValuesContainingTrueMeanUnattended)
     for (const auto& [value, expected] : cases) {
         EXPECT_EQ(OV::meansUnattended(value), expected) << (value ? value : "(unset)");
     }
+}
+
+TEST(CriticalMessageDeathTest, RaisedWhileTheLoggerIsLockedItStillEnds)
+{
+    // A fatal error inside a sink exchange: the logger's lock is held
+    // exclusive by the raising thread, so the record goes to standard error.
+    auto raise = [] {
+        auto first = std::make_shared<CaptureSink>();
+        Logging::appLogger().addSink(first);
+        Logging::appLogger().replaceSink(first, std::make_shared<CaptureSink>(),
+                                         [](Logging::SinkPtr&, const Logging::SinkPtr&) { CRITICAL_MSG("inside\n"); },
+                                         "");
+    };
+    EXPECT_EXIT(raise(), ::testing::ExitedWithCode(CriticalErrorHelper::criticalExitCode), "inside\n(.|\n)*inside");
 }
 
 class AlarmTest : public ::testing::Test {
