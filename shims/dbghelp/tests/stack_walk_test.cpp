@@ -11,6 +11,9 @@
 
 namespace {
 
+// Read at run time, so that the compiler does not see the bad address.
+volatile uintptr_t address16 = 0x10;
+
 constexpr size_t maxFrames = 256;
 
 std::string functionAt(uintptr_t address)
@@ -87,7 +90,7 @@ void captureFault(int, siginfo_t*, void* context)
 __attribute__((noinline)) void writeToAddress16()
 {
     faultLine = __LINE__ + 1;
-    *reinterpret_cast<volatile int*>(0x10) = 1;
+    *reinterpret_cast<volatile int*>(address16) = 1;
 }
 
 TEST(StackWalkTest, FromASignalContextStartsAtTheFaultingInstruction)

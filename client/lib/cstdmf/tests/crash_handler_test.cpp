@@ -23,6 +23,9 @@
 
 namespace {
 
+// Read at run time, so that the compiler does not see the bad address.
+volatile uintptr_t address16 = 0x10;
+
 using OVTest::readFile;
 using OVTest::TempDir;
 
@@ -95,7 +98,7 @@ protected:
 constexpr int faultLine = __LINE__ + 3;
 __attribute__((noinline)) void writeToAddress16()
 {
-    *reinterpret_cast<volatile int*>(0x10) = 1;
+    *reinterpret_cast<volatile int*>(address16) = 1;
 }
 
 TEST_F(CrashHandlerDeathTest, FatalErrorOnAnUnattendedMachineLeavesReportAndLastWords)
