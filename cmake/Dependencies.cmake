@@ -24,7 +24,7 @@ find_package(cereal CONFIG REQUIRED)
 find_package(tinyxml2 CONFIG REQUIRED)
 find_package(meshoptimizer CONFIG REQUIRED)
 find_package(websocketpp CONFIG REQUIRED)
-find_package(Boost 1.74 CONFIG REQUIRED COMPONENTS system filesystem iostreams)
+find_package(Boost 1.74 CONFIG REQUIRED COMPONENTS system filesystem iostreams locale)
 find_package(RapidJSON CONFIG REQUIRED)
 
 pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
@@ -66,4 +66,11 @@ if(OV_SANITIZE)
   target_compile_options(ov_sanitizers INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_link_options(ov_sanitizers INTERFACE -fsanitize=address,undefined)
+endif()
+if(OV_BUILD_FUZZERS)
+  # Coverage for the libraries under test, not only for the fuzz entry points.
+  # Debian's RapidJSON does pointer arithmetic on null in its stack; harmless,
+  # and not ours to change.
+  target_compile_options(ov_sanitizers INTERFACE -fsanitize=fuzzer-no-link
+    -fsanitize-ignorelist=${CMAKE_CURRENT_LIST_DIR}/ubsan_ignorelist.txt)
 endif()

@@ -1,4 +1,6 @@
+#include "ovapp/ov_win_main.h"
+
 int main()
 {
-    return 0;
+    return OV::OVWinMain();
 }

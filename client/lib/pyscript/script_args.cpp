@@ -1,0 +1,11 @@
+#include "pyscript/script_args.h"
+
+namespace Script {
+
+ScriptArgs& scriptArgs()
+{
+    static ScriptArgs instance;
+    return instance;
+}
+
+} // namespace Script
