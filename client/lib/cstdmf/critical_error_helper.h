@@ -6,8 +6,9 @@ struct ErrorMessageHelper;
 
 namespace CriticalErrorHelper {
 
-// Exit status of a process ended by a fatal error.
-inline constexpr int criticalExitCode = 3;
+// Exit status of a process ended by a fatal error on an attended machine:
+// the exit code -1 as a POSIX status.
+inline constexpr int criticalExitCode = 255;
 
 // Reports the fatal error and ends the process; does not return.
 [[noreturn]] void defaultCriticalHandler(const ErrorMessageHelper& site, const char* text);

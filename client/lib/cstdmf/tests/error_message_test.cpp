@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -116,12 +117,16 @@ TEST(CriticalMessageDeathTest, UnattendedMachineLeavesLastWordsInDebugLog)
         std::filesystem::current_path(dir.path());
         CRITICAL_MSG("fatal %s\n", "words");
     };
-    EXPECT_EXIT(raise(), ::testing::ExitedWithCode(CriticalErrorHelper::criticalExitCode), "fatal words");
+    EXPECT_EXIT(raise(), ::testing::KilledBySignal(SIGABRT), "fatal words");
     const std::string log = readFile(dir.path() / "debug.log");
-    // "\n" + ctime text (24 characters and "\n") + the text + "\n".
-    ASSERT_EQ(log.size(), 1u + 25u + 12u + 1u) << log;
+    // Two entries, each "\n" + ctime text (24 characters and "\n") + text +
+    // "\n": the notice, then the crash report that holds the fatal text.
+    const std::string notice = "Critical Error, aborting test.\n";
+    ASSERT_GT(log.size(), 2 * 26 + notice.size()) << log;
     EXPECT_EQ(log.front(), '\n');
-    EXPECT_EQ(log.substr(26), "fatal words\n\n");
+    EXPECT_EQ(log.substr(26, notice.size()), notice);
+    EXPECT_EQ(log[26 + notice.size()], '\n');
+    EXPECT_NE(log.find("Message:\nfatal words\n"), std::string::npos) << log;
 }
 
 TEST(UnattendedDeathTest, AnswerIsComputedOnceAndAttendedWritesNoDebugLog)

@@ -20,10 +20,10 @@ TEST(NumberedFileRotationTest, ShiftsEveryCopyAndDropsTheOldest)
 
     EXPECT_EQ(dir.files(), (Files{"logs/browser_1.log", "logs/browser_2.log", "logs/browser_3.log",
                                   "logs/browser_4.log"}));
-    EXPECT_EQ(dir.read("logs/browser_1.log"), "now");
-    EXPECT_EQ(dir.read("logs/browser_2.log"), "copy1");
-    EXPECT_EQ(dir.read("logs/browser_3.log"), "copy2");
-    EXPECT_EQ(dir.read("logs/browser_4.log"), "copy3");
+    EXPECT_EQ(OVTest::readFile(dir.file("logs/browser_1.log")), "now");
+    EXPECT_EQ(OVTest::readFile(dir.file("logs/browser_2.log")), "copy1");
+    EXPECT_EQ(OVTest::readFile(dir.file("logs/browser_3.log")), "copy2");
+    EXPECT_EQ(OVTest::readFile(dir.file("logs/browser_4.log")), "copy3");
 }
 
 TEST(NumberedFileRotationTest, GapsInTheCopiesStayGaps)
@@ -35,7 +35,7 @@ TEST(NumberedFileRotationTest, GapsInTheCopiesStayGaps)
     OVUtil::numberedFileName(dir.file("a.log"), 3);
 
     EXPECT_EQ(dir.files(), (Files{"a_1.log", "a_3.log"}));
-    EXPECT_EQ(dir.read("a_3.log"), "copy2");
+    EXPECT_EQ(OVTest::readFile(dir.file("a_3.log")), "copy2");
 }
 
 TEST(NumberedFileRotationTest, OneCopyReplacesThePreviousCopy)
@@ -47,7 +47,7 @@ TEST(NumberedFileRotationTest, OneCopyReplacesThePreviousCopy)
     OVUtil::numberedFileName(dir.file("a.log"), 1);
 
     EXPECT_EQ(dir.files(), Files{"a_1.log"});
-    EXPECT_EQ(dir.read("a_1.log"), "now");
+    EXPECT_EQ(OVTest::readFile(dir.file("a_1.log")), "now");
 }
 
 TEST(NumberedFileRotationTest, NoCopiesDeletesTheFile)
@@ -103,7 +103,7 @@ TEST(NumberedFileRotationTest, ANameWithoutDirectoryStaysInTheWorkingDirectory)
     OVUtil::numberedFileName("a.log", 2);
 
     EXPECT_EQ(dir.files(), (Files{"work/a_1.log", "work/a_2.log"}));
-    EXPECT_EQ(dir.read("work/a_1.log"), "now");
+    EXPECT_EQ(OVTest::readFile(dir.file("work/a_1.log")), "now");
 }
 
 }  // namespace

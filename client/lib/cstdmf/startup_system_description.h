@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace OVUtil {
+
+inline constexpr size_t systemDescriptionSize = 10240;
+
+// What crash reports say about the machine and how the program was started,
+// in UTF-8 lines that end with "\n": the command line (credentials left out)
+// and the processors. Filled once before the program's entry point; read
+// only, and safe to read in a signal handler.
+std::string_view startupSystemDescription();
+
+// The description as wide text with "\r\n" line ends, into a buffer of
+// systemDescriptionSize characters. A final piece without line break is left
+// out. A text that does not fit is refused with the converter's message and
+// the buffer keeps its content.
+void getSystemDescriptionW(char16_t* buffer);
+void getSystemDescriptionW(std::string_view description, char16_t* buffer);
+
+struct ProcessorFacts {
+    unsigned count = 0;
+    unsigned type = 0;      // 8664 for x86-64, as Windows names it
+    unsigned level = 0;     // the processor family
+    unsigned revision = 0;  // model in the high byte, stepping in the low byte
+};
+
+ProcessorFacts hostProcessorFacts();
+
+// The description's text for a command line and a processor.
+std::string describeStartupSystem(const std::vector<std::string>& args, const ProcessorFacts& processor);
+
+}  // namespace OVUtil
