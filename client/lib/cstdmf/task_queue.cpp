@@ -85,7 +85,8 @@ SuccessorNode* TaskQueue::takeFreeNode()
 
 void TaskQueue::makeReady(Task* task)
 {
-    ready_.enqueue(task);
+    // Never really full: there are only as many tasks as cells.
+    ready_.enqueueUnlessFull(task);
     wakeEvent_.set();
 }
 
@@ -116,7 +117,7 @@ void TaskQueue::runTask(Task* task)
     }
     for (SuccessorNode* node = successors; node;) {
         SuccessorNode* const next = node->next;
-        nodePool_.enqueue(node);
+        nodePool_.enqueueUnlessFull(node);
         node = next;
     }
 
@@ -128,7 +129,8 @@ void TaskQueue::runTask(Task* task)
 
 void TaskQueue::moveTaskIntoPool(Task* task)
 {
-    if (pool_.enqueue(task))
+    // Really full only when a task comes back twice.
+    if (pool_.enqueueUnlessFull(task))
         return;
     OV_LOG(Logging::Level::Error, nullptr,
            "failed to put task to taskPool: task: {}; queue: {}; used queue size: {} / {};\n", fmt::ptr(task),

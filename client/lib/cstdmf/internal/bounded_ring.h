@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sched.h>
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -18,7 +20,22 @@ public:
             cells_[i].sequence.store(i, std::memory_order_relaxed);
     }
 
-    // False when the ring is full.
+    // Like enqueue, but fails only when the ring is really full. A plain
+    // enqueue also fails while the consumer of the cell it needs has claimed
+    // the cell and not yet released it; a ring that holds as many cells as
+    // there are values in circulation meets that case under load, and must
+    // not take it for a full ring.
+    bool enqueueUnlessFull(T* value)
+    {
+        while (!enqueue(value)) {
+            if (usedSize() >= capacity())
+                return false;
+            sched_yield();
+        }
+        return true;
+    }
+
+    // False when the ring is full, or its next cell is still being released.
     bool enqueue(T* value)
     {
         uint64_t pos = enqueuePos_.load(std::memory_order_relaxed);

@@ -205,5 +205,32 @@ TEST(BoundedRingTest, ManyProducersAndConsumersLoseAndDuplicateNothing)
     EXPECT_EQ(ring.usedSize(), 0u);
 }
 
+TEST(BoundedRingTest, RingAsLargeAsItsValuesNeverLosesOneThatCirculates)
+{
+    // As many values as cells, taken and given back by many threads: plain
+    // enqueues now and then find the next cell not yet released.
+    constexpr size_t kCells = 64;
+    internal::BoundedRing<int> ring(kCells);
+    std::vector<int> values(kCells);
+    for (int& value : values)
+        ASSERT_TRUE(ring.enqueue(&value));
+    std::atomic<int> lost{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 50000; ++i) {
+                if (int* value = ring.dequeue())
+                    if (!ring.enqueueUnlessFull(value))
+                        ++lost;
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(lost.load(), 0);
+    EXPECT_EQ(ring.usedSize(), kCells);
+    int extra = 0;
+    EXPECT_FALSE(ring.enqueueUnlessFull(&extra));
+}
+
 } // namespace
 } // namespace Concurrency
