@@ -1,5 +1,7 @@
 #include "cstdmf/simple_thread.h"
 
+#include "cstdmf/crash_handler.h"
+
 #include <fcntl.h>
 #include <limits.h>
 #include <unistd.h>
@@ -42,6 +44,7 @@ void* threadEntry(void* parameter)
     const SimpleThread::Body body = record->body;
     currentThreadName = std::move(record->name);
     delete record;
+    OV::prepareThreadForCrashes();
     body(argument);
     return nullptr;
 }

@@ -1,6 +1,7 @@
 #include "ovapp/ov_win_main.h"
 
 #include "cstdmf/assertion_report.h"
+#include "cstdmf/task_system.h"
 #include "ovapp/app_logging.h"
 #include "ovapp/client_cfg.h"
 #include "zuCore/assert.h"
@@ -17,6 +18,16 @@ public:
     AssertionHandlerScope& operator=(const AssertionHandlerScope&) = delete;
 };
 
+// The task queues and the timer queue run from here until OVWinMain leaves,
+// whichever way it leaves.
+class TaskManagerScope {
+public:
+    TaskManagerScope() { Concurrency::initTaskManager(); }
+    ~TaskManagerScope() { Concurrency::finiTaskManager(); }
+    TaskManagerScope(const TaskManagerScope&) = delete;
+    TaskManagerScope& operator=(const TaskManagerScope&) = delete;
+};
+
 } // namespace
 
 int OVWinMain()
@@ -31,6 +42,7 @@ int OVWinMain()
     }
     const AssertionHandlerScope assertionHandler;
     applyClientCfg(cfg);
+    const TaskManagerScope taskManager;
 
     // No resource path is mounted yet, so there is no engine configuration:
     // the log file takes its defaults.
