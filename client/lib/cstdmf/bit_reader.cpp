@@ -4,10 +4,18 @@
 #include <bit>
 
 #include "cstdmf/binary_istream.h"
+#include "cstdmf/log.h"
 
 namespace OV {
 
-BitReader::~BitReader() = default;
+BitReader::~BitReader()
+{
+    // Zero padding at the end of a record is expected; anything else means
+    // the record held more than was read.
+    if (bitsLeft_ > 0 && byte_ != 0)
+        OV_LOGF(Logging::Level::Error, nullptr, "BitReader::~BitReader: bitsLeft_ = %d. byte_ = 0x%x\n", bitsLeft_,
+                unsigned(byte_));
+}
 
 uint32_t BitReader::get(int nbits)
 {

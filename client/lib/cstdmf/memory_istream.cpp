@@ -1,11 +1,18 @@
 #include "cstdmf/memory_istream.h"
 
+#include "cstdmf/log.h"
+
 MemoryIStream::MemoryIStream(const void* start, int32_t length)
     : read_(static_cast<const uint8_t*>(start)), end_(read_ + (length > 0 ? length : 0))
 {
 }
 
-MemoryIStream::~MemoryIStream() = default;
+MemoryIStream::~MemoryIStream()
+{
+    if (read_ != end_)
+        OV_LOGF(Logging::Level::Info, nullptr, "MemoryIStream::~MemoryIStream: There are still %d bytes left\n",
+                int32_t(end_ - read_));
+}
 
 const void* MemoryIStream::retrieve(int32_t nBytes)
 {

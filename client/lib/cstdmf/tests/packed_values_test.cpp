@@ -7,6 +7,7 @@
 #include "cstdmf/bit_reader.h"
 #include "cstdmf/memory_istream.h"
 #include "cstdmf/packed_values.h"
+#include "scoped_capture.h"
 
 namespace OV {
 namespace {
@@ -168,6 +169,47 @@ TEST(BitReaderTest, ThirtyTwoBitFieldsAndMissingBytesReadAsZero)
         EXPECT_EQ(reader.get(1), length == 5 ? 1u : 0u);
         EXPECT_EQ(stream.error(), length < 5) << length;
     }
+}
+
+TEST(BitReaderTest, UnreadNonZeroBitsAreReportedAndZeroPaddingIsNot)
+{
+    const uint8_t byte = 0xA0;
+    Logging::testing::ScopedCapture capture;
+    {
+        MemoryIStream stream(&byte, 1);
+        BitReader reader(stream);
+        EXPECT_EQ(reader.get(1), 1u);
+    }
+    {
+        MemoryIStream stream(&byte, 1);
+        BitReader reader(stream);
+        EXPECT_EQ(reader.get(3), 5u);
+    }
+    const auto records = capture.records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].text, "BitReader::~BitReader: bitsLeft_ = 7. byte_ = 0x40\n");
+    EXPECT_EQ(records[0].level, Logging::Level::Error);
+    EXPECT_EQ(records[0].category, "Other");
+    EXPECT_EQ(records[0].functionName, "OV::BitReader::~BitReader");
+}
+
+TEST(MemoryIStreamLogTest, BytesLeftUnreadAreReportedWhenTheStreamGoes)
+{
+    const uint8_t bytes[5] = {};
+    Logging::testing::ScopedCapture capture;
+    {
+        MemoryIStream stream(bytes, 5);
+        stream.retrieve(2);
+    }
+    {
+        MemoryIStream stream(bytes, 5);
+        stream.retrieve(5);
+    }
+    const auto records = capture.records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].text, "MemoryIStream::~MemoryIStream: There are still 3 bytes left\n");
+    EXPECT_EQ(records[0].level, Logging::Level::Info);
+    EXPECT_EQ(records[0].functionName, "MemoryIStream::~MemoryIStream");
 }
 
 } // namespace
