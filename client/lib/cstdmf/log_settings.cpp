@@ -17,9 +17,8 @@ std::optional<LogSettings>& settingsStorage()
 
 void initLogSettings()
 {
-    auto& settings = settingsStorage();
-    settings.reset();
-    settings.emplace();
+    // Destroys any previous content first.
+    settingsStorage().emplace();
 }
 
 LogSettings& logSettings()

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "cstdmf/log.h"
+
 namespace {
 
 thread_local std::string currentThreadName;
@@ -68,6 +70,8 @@ SimpleThread& SimpleThread::init(const char* name, Body body, void* argument, ui
     const int created = pthread_create(&handle_, &attributes, threadEntry, record);
     pthread_attr_destroy(&attributes);
     if (created != 0) {
+        OV_LOGF(Logging::Level::Error, nullptr, "SimpleThread::init: could not start thread '%s': %s\n",
+                record->name.c_str(), std::strerror(created));
         delete record;
         return *this;
     }

@@ -1,0 +1,8 @@
+# The program's version block: a small table generated at configure time from
+# the project's version and names, compiled into cstdmf (build_info.cpp).
+set(OV_PRODUCT_NAME "seaclient" CACHE STRING "ProductName of the version block")
+set(OV_COMPANY_NAME "seaclient" CACHE STRING "CompanyName of the version block")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/version_table.h.in
+  ${CMAKE_BINARY_DIR}/generated/ov_version_table.h @ONLY)
+add_library(ov_version_table INTERFACE)
+target_include_directories(ov_version_table INTERFACE ${CMAKE_BINARY_DIR}/generated)
