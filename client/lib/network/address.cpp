@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "network/internal/fatal.h"
+#include "cstdmf/error_message.h"
 
 namespace OV::Mercury {
 

@@ -57,7 +57,7 @@ Channel::Channel(NetworkInterface& networkInterface, const Address& address)
     incRef();
 }
 
-Channel::~Channel() { inactivityTimer_.clearWithoutCancel(); }
+Channel::~Channel() = default;
 
 void Channel::send(Bundle* bundle)
 {

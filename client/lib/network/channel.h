@@ -5,7 +5,7 @@
 
 #include "cstdmf/reference_count.h"
 #include "network/address.h"
-#include "network/timer_handler.h"
+#include "cstdmf/timer_handle.h"
 
 namespace OV::Mercury {
 

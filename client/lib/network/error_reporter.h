@@ -6,7 +6,7 @@
 
 #include "network/address.h"
 #include "network/reason.h"
-#include "network/timer_handler.h"
+#include "cstdmf/timer_handle.h"
 
 namespace OV::Mercury {
 

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "cstdmf/log.h"
-#include "network/internal/fatal.h"
+#include "cstdmf/error_message.h"
 #include "network/traffic_stats.h"
 #include "network/udp_bundle.h"
 

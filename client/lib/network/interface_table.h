@@ -6,7 +6,7 @@
 
 #include "network/input_message_handler.h"
 #include "network/interface_element.h"
-#include "network/timer_handler.h"
+#include "cstdmf/timer_handle.h"
 
 namespace OV::Mercury {
 

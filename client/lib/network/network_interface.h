@@ -5,7 +5,7 @@
 #include "network/interface_table.h"
 #include "network/request_manager.h"
 #include "network/sending_stats.h"
-#include "network/timer_handler.h"
+#include "cstdmf/timer_handle.h"
 
 namespace OV::Mercury {
 

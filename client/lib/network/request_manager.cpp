@@ -31,14 +31,14 @@ void Request::handleTimeout(TimerHandle handle, void* manager)
     static_cast<RequestManager*>(manager)->requests_.erase(replyId_);
     handler_->handleException(failure(REASON_TIMER_EXPIRED), arg_);
     release();
-    handle.clearWithoutCancel();
+    handle = TimerHandle();
 }
 
 void Request::onRelease(TimerHandle handle, void*)
 {
-    timer_.clearWithoutCancel();
+    timer_ = TimerHandle();
     delete this;
-    handle.clearWithoutCancel();
+    handle = TimerHandle();
 }
 
 RequestManager::RequestManager(EventDispatcher& dispatcher, bool checksSource)

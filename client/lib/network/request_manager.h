@@ -6,7 +6,7 @@
 #include "network/bundle.h"
 #include "network/input_message_handler.h"
 #include "network/reason.h"
-#include "network/timer_handler.h"
+#include "cstdmf/timer_handle.h"
 
 namespace OV::Mercury {
 

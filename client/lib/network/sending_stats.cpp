@@ -25,7 +25,7 @@ SendingStats::SendingStats()
 SendingStats::~SendingStats()
 {
     destroyInReverse(stats_);
-    timer_.clearWithoutCancel();
+    timer_ = TimerHandle();
 }
 
 void SendingStats::startTimer(EventDispatcher& dispatcher)

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "network/statistics.h"
-#include "network/timer_handler.h"
+#include "cstdmf/timer_handle.h"
 
 namespace OV::Mercury {
 

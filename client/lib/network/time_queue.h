@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "network/timer_handler.h"
+#include "cstdmf/timer_handle.h"
 
 namespace OV {
 
@@ -12,6 +12,18 @@ namespace OV {
 template <class TimeStamp>
 class TimeQueueT final : public TimeQueueBase {
 public:
+    enum State : int32_t { WAITING = 0, FIRING = 1, CANCELLED = TimeQueueNode::kCancelled };
+
+    // One timer: when it is due, how often it repeats and its caller's name.
+    class Node final : public TimeQueueNode {
+    public:
+        TimeStamp time = 0;
+        TimeStamp interval = 0;
+        const char* name = "";
+
+        bool isCancelled() const { return state == CANCELLED; }
+    };
+
     TimeQueueT() = default;
     TimeQueueT(const TimeQueueT&) = delete;
     TimeQueueT& operator=(const TimeQueueT&) = delete;
@@ -22,18 +34,24 @@ public:
     // behind); returns how many fired.
     int process(TimeStamp now);
     void clear(bool callOnRelease);
-    void noteCancelled() override;
+    // Counts a cancelled entry; purges when more than half are cancelled.
+    void onCancel() override;
     void purgeCancelled();
 
     size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
     uint32_t numCancelled() const { return numCancelled_; }
 
-private:
-    static bool dueLater(const TimeQueueNode* a, const TimeQueueNode* b) { return a->time_ > b->time_; }
-    void drop(TimeQueueNode* node);
+    // The node a handle of this queue holds.
+    static const Node* nodeOf(const TimerHandle& handle) { return static_cast<const Node*>(handle.node()); }
 
-    std::vector<TimeQueueNode*> entries_;
+private:
+    static bool dueLater(const Node* a, const Node* b) { return a->time > b->time; }
+    // Cuts the handler link of an entry that will never fire again.
+    static TimerHandler* release(Node* node);
+    void drop(Node* node);
+
+    std::vector<Node*> entries_;
     uint32_t numCancelled_ = 0;
 };
 

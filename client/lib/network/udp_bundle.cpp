@@ -5,7 +5,7 @@
 
 #include "cstdmf/log.h"
 #include "network/channel.h"
-#include "network/internal/fatal.h"
+#include "cstdmf/error_message.h"
 
 namespace OV::Mercury {
 

@@ -11,7 +11,15 @@ template <class TimeStamp>
 TimerHandle TimeQueueT<TimeStamp>::add(TimeStamp time, TimeStamp interval, TimerHandler* handler, void* arg,
                                        const char* name)
 {
-    auto* node = new TimeQueueNode(*this, time, interval, handler, arg, name);
+    auto* node = new Node;
+    node->owner = this;
+    node->handler = handler;
+    node->userArg = arg;
+    node->state = WAITING;
+    node->time = time;
+    node->interval = interval;
+    node->name = name;
+    ++handler->numTimesRegistered;
     node->incRef();
     entries_.push_back(node);
     std::push_heap(entries_.begin(), entries_.end(), dueLater);
@@ -19,7 +27,17 @@ TimerHandle TimeQueueT<TimeStamp>::add(TimeStamp time, TimeStamp interval, Timer
 }
 
 template <class TimeStamp>
-void TimeQueueT<TimeStamp>::drop(TimeQueueNode* node)
+TimerHandler* TimeQueueT<TimeStamp>::release(Node* node)
+{
+    node->state = CANCELLED;
+    TimerHandler* handler = std::exchange(node->handler, nullptr);
+    if (handler != nullptr)
+        --handler->numTimesRegistered;
+    return handler;
+}
+
+template <class TimeStamp>
+void TimeQueueT<TimeStamp>::drop(Node* node)
 {
     --numCancelled_;
     node->decRef();
@@ -29,9 +47,9 @@ template <class TimeStamp>
 int TimeQueueT<TimeStamp>::process(TimeStamp now)
 {
     int fired = 0;
-    while (!entries_.empty() && (entries_.front()->isCancelled() || entries_.front()->time_ <= now)) {
+    while (!entries_.empty() && (entries_.front()->isCancelled() || entries_.front()->time <= now)) {
         std::pop_heap(entries_.begin(), entries_.end(), dueLater);
-        TimeQueueNode* node = entries_.back();
+        Node* node = entries_.back();
         entries_.pop_back();
 
         if (node->isCancelled()) {
@@ -40,22 +58,21 @@ int TimeQueueT<TimeStamp>::process(TimeStamp now)
         }
 
         ++fired;
-        node->state_ = TimeQueueNode::FIRING;
-        node->handler_->handleTimeout(TimerHandle(node), node->arg_);
+        node->state = FIRING;
+        node->handler->handleTimeout(TimerHandle(node), node->userArg);
 
-        if (node->interval_ == 0) {
+        if (node->interval == 0) {
             if (!node->isCancelled()) {
-                node->state_ = TimeQueueNode::CANCELLED;
-                TimerHandler* handler = std::exchange(node->handler_, nullptr);
-                handler->onRelease(TimerHandle(node), node->arg_);
-                noteCancelled();
+                TimerHandler* handler = release(node);
+                handler->onRelease(TimerHandle(node), node->userArg);
+                onCancel();
             }
             drop(node);
         } else if (node->isCancelled()) {
             drop(node);
         } else {
-            node->time_ += node->interval_;
-            node->state_ = TimeQueueNode::WAITING;
+            node->time += node->interval;
+            node->state = WAITING;
             entries_.push_back(node);
             std::push_heap(entries_.begin(), entries_.end(), dueLater);
         }
@@ -64,7 +81,7 @@ int TimeQueueT<TimeStamp>::process(TimeStamp now)
 }
 
 template <class TimeStamp>
-void TimeQueueT<TimeStamp>::noteCancelled()
+void TimeQueueT<TimeStamp>::onCancel()
 {
     ++numCancelled_;
     if (2 * numCancelled_ > entries_.size())
@@ -74,8 +91,8 @@ void TimeQueueT<TimeStamp>::noteCancelled()
 template <class TimeStamp>
 void TimeQueueT<TimeStamp>::purgeCancelled()
 {
-    const auto firstCancelled = std::partition(entries_.begin(), entries_.end(),
-                                               [](const TimeQueueNode* node) { return !node->isCancelled(); });
+    const auto firstCancelled =
+        std::partition(entries_.begin(), entries_.end(), [](const Node* node) { return !node->isCancelled(); });
     for (auto it = firstCancelled; it != entries_.end(); ++it)
         drop(*it);
     entries_.erase(firstCancelled, entries_.end());
@@ -89,16 +106,15 @@ void TimeQueueT<TimeStamp>::clear(bool callOnRelease)
     // further calls, so a handler that always re-arms cannot keep us here.
     bool first = true;
     while (!entries_.empty()) {
-        std::vector<TimeQueueNode*> taken;
+        std::vector<Node*> taken;
         taken.swap(entries_);
         while (!taken.empty()) {
-            TimeQueueNode* node = taken.back();
+            Node* node = taken.back();
             taken.pop_back();
             if (!node->isCancelled()) {
-                node->state_ = TimeQueueNode::CANCELLED;
-                TimerHandler* handler = std::exchange(node->handler_, nullptr);
+                TimerHandler* handler = release(node);
                 if (callOnRelease && first && handler != nullptr)
-                    handler->onRelease(TimerHandle(node), node->arg_);
+                    handler->onRelease(TimerHandle(node), node->userArg);
             }
             node->decRef();
         }

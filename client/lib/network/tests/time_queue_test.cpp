@@ -39,7 +39,7 @@ TEST(TimeQueue, RepeatingTimerCatchesUpOncePerMissedInterval)
 
     EXPECT_EQ(queue.process(first + 350), 4);
     EXPECT_EQ(handler.timeouts, 4);
-    EXPECT_EQ(handle.node()->time(), first + 4 * interval);
+    EXPECT_EQ(TimeQueue::nodeOf(handle)->time, first + 4 * interval);
     EXPECT_EQ(handler.releases, 0);
 
     handle.cancel();
@@ -52,10 +52,12 @@ TEST(TimeQueue, OneShotFiresThenReleases)
     TimeQueue queue;
     CountingHandler handler;
     TimerHandle handle = queue.add(10, 0, &handler, nullptr, "UnnamedTimer");
+    EXPECT_EQ(handler.numTimesRegistered, 1);
     EXPECT_EQ(queue.process(9), 0);
     EXPECT_EQ(queue.process(10), 1);
     EXPECT_EQ(handler.timeouts, 1);
     EXPECT_EQ(handler.releases, 1);
+    EXPECT_EQ(handler.numTimesRegistered, 0);
     EXPECT_TRUE(queue.empty());
     // The entry lives on for the handle, ended: cancelling it does nothing.
     handle.cancel();
@@ -140,7 +142,7 @@ TEST(EventDispatcher, TimersRunOnTheTransportClock)
 
     TimerHandle handle = dispatcher.addTimer(100000, &handler, nullptr, "UnnamedTimer");
     const uint64_t firstDue = clock.now() + ScopedFakeClock::ms(100);
-    EXPECT_EQ(handle.node()->time(), firstDue);
+    EXPECT_EQ(TimeQueue::nodeOf(handle)->time, firstDue);
     clock.advanceMs(99);
     dispatcher.runOnce();
     EXPECT_EQ(handler.timeouts, 0);
@@ -148,7 +150,7 @@ TEST(EventDispatcher, TimersRunOnTheTransportClock)
     dispatcher.runOnce();
     EXPECT_EQ(handler.timeouts, 4);
     EXPECT_EQ(dispatcher.timersFired(), 4u);
-    EXPECT_EQ(handle.node()->time(), firstDue + ScopedFakeClock::ms(400));
+    EXPECT_EQ(TimeQueue::nodeOf(handle)->time, firstDue + ScopedFakeClock::ms(400));
     handle.cancel();
 }
 
