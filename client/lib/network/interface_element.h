@@ -30,7 +30,7 @@ private:
 };
 
 // One message kind of an interface: its id, how its length is coded and
-// its name. LENGTH.md describes the codings.
+// its name. BUNDLES.md describes the codings.
 class InterfaceElement {
 public:
     enum LengthFormat : int8_t {

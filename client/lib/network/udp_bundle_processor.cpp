@@ -44,7 +44,7 @@ bool UDPBundleProcessor::iterator::unpack(const InterfaceElement& element)
     isRequest_ = isRequest;
     const char* name = element.name();
 
-    const auto fail = [this] {
+    const auto fail = [] {
         OV_LOGF(Logging::Level::Error, nullptr, "UDPBundleProcessor::iterator::unpack: Got corrupted message header\n");
         return false;
     };
