@@ -41,24 +41,4 @@ void SendingStats::handleTimeout(TimerHandle, void*)
         stat->update(1.0);
 }
 
-ReceivingStats::ReceivingStats()
-{
-    for (auto& stat : stats_)
-        stat = std::make_unique<IntrusiveStat>(container_);
-}
-
-ReceivingStats::~ReceivingStats() { destroyInReverse(stats_); }
-
-void ReceivingStats::update()
-{
-    const uint64_t now = EventTimeStampProvider::getEventTimestamp();
-    if (now < lastUpdateTime_ + static_cast<uint64_t>(stampsPerSecond()))
-        return;
-    const double elapsed = static_cast<double>(now - lastUpdateTime_) * secondsPerStamp();
-    for (IntrusiveStat* stat : *container_)
-        if (elapsed > 0)
-            stat->update(elapsed);
-    lastUpdateTime_ = now;
-}
-
 } // namespace OV::Mercury

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "network/event_dispatcher.h"
 #include "network/network_interface.h"
 #include "channel_test_support.h"
@@ -162,6 +164,30 @@ TEST_F(ChannelTest, InactivityKeepsTheLinkAliveAndEndsASilentOne)
     main_.runOnce();
     EXPECT_FALSE(channel_->isConnected());
     EXPECT_EQ(listener_.gone, 1);
+}
+
+TEST_F(ChannelTest, ReliableSegmentsAreRecordedPerPacketOnExternalChannels)
+{
+    channel_->packetSizeLimit(548);
+    auto& bundle = static_cast<UDPBundle&>(channel_->bundle());
+    const InterfaceElement wide("wide", 9, InterfaceElement::LENGTH_VARIABLE, 2);
+    // The primer's message (5 bytes), then one message running into the next packet.
+    bundle.startMessage(wide);
+    const std::vector<uint8_t> body(600, 1);
+    bundle.addBlob(body.data(), 600);
+    bundle.startMessage(kMessage, RELIABLE_NO);
+    bundle.finalise();
+
+    const auto& segments = bundle.reliableSegments();
+    ASSERT_EQ(segments.size(), 4u);
+    EXPECT_EQ(segments[0].start, bundle.firstPacket()->data() + 2);
+    EXPECT_EQ(segments[0].length, 5);
+    EXPECT_EQ(segments[1].start, bundle.firstPacket()->data() + 7);
+    EXPECT_EQ(segments[1].length, bundle.firstPacket()->msgEndOffset - 7);
+    EXPECT_TRUE(segments[2].isBoundary());
+    Packet* second = bundle.firstPacket()->next.get();
+    EXPECT_EQ(segments[3].start, second->data() + 2);
+    EXPECT_EQ(segments[1].length + segments[3].length, 3 + 600);
 }
 
 TEST_F(ChannelTest, StreamChannelsSendNoKeepAlives)

@@ -6,6 +6,7 @@
 
 #include "network/event_dispatcher.h"
 #include "network/network_interface.h"
+#include "network/receiving_stats.h"
 #include "network/sending_stats.h"
 #include "network/traffic_stats.h"
 #include "test_support.h"
