@@ -1,6 +1,8 @@
 #include "winsock/socket_errors.h"
 
+#include <linux/errqueue.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -108,6 +110,32 @@ int enableErrorQueue(int fd, int family)
     if (family == AF_INET6)
         return setsockopt(fd, IPPROTO_IPV6, IPV6_RECVERR, &on, sizeof on);
     return setsockopt(fd, IPPROTO_IP, IP_RECVERR, &on, sizeof on);
+}
+
+int takeQueuedError(int fd, sockaddr_storage& destination)
+{
+    char control[512];
+    char payload[1];
+    iovec io{payload, sizeof payload};
+    msghdr message{};
+    message.msg_name = &destination;
+    message.msg_namelen = sizeof destination;
+    message.msg_iov = &io;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    if (recvmsg(fd, &message, MSG_ERRQUEUE | MSG_DONTWAIT) < 0)
+        return 0;
+    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr; header = CMSG_NXTHDR(&message, header)) {
+        const bool isError = (header->cmsg_level == IPPROTO_IP && header->cmsg_type == IP_RECVERR) ||
+                             (header->cmsg_level == IPPROTO_IPV6 && header->cmsg_type == IPV6_RECVERR);
+        if (!isError)
+            continue;
+        sock_extended_err error;
+        std::memcpy(&error, CMSG_DATA(header), sizeof error);
+        return fromErrno(static_cast<int>(error.ee_errno));
+    }
+    return WSASYSCALLFAILURE;
 }
 
 } // namespace Winsock

@@ -70,4 +70,10 @@ const char* socketErrorText(int wsaError);
 // errors as socket errors and as POLLERR. Returns the setsockopt result.
 int enableErrorQueue(int fd, int family);
 
+// Takes the oldest error off a socket's error queue: its Winsock number,
+// with the address the failed datagram was sent to in destination; 0 when
+// the queue is empty. A socket keeps signalling POLLERR until its queue is
+// drained.
+int takeQueuedError(int fd, sockaddr_storage& destination);
+
 } // namespace Winsock

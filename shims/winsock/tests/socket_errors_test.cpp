@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -61,6 +62,14 @@ TEST(SocketErrors, ErrorQueueReportsRefusalOnLoopback)
             usleep(1000);
     }
     EXPECT_EQ(Winsock::fromErrno(pending), Winsock::WSAECONNREFUSED);
+
+    // The queue names the refused destination; drained, the socket is quiet.
+    sockaddr_storage destination{};
+    EXPECT_EQ(Winsock::takeQueuedError(fd, destination), Winsock::WSAECONNREFUSED);
+    EXPECT_EQ(reinterpret_cast<sockaddr_in&>(destination).sin_port, target.sin_port);
+    EXPECT_EQ(Winsock::takeQueuedError(fd, destination), 0);
+    pollfd quiet{fd, POLLIN, 0};
+    EXPECT_EQ(poll(&quiet, 1, 0), 0);
     close(fd);
 }
 
