@@ -124,7 +124,7 @@ TEST(Address, SocketFamilies)
     EXPECT_EQ(toAddressFamily(IPV4), AF_INET);
     EXPECT_EQ(toAddressFamily(IPV6), AF_INET6);
     EXPECT_EQ(toAddressFamily(LOCAL), AF_UNIX);
-    EXPECT_DEATH(toAddressFamily(AddressType::NONE), "");
+    EXPECT_DEATH(toAddressFamily(AddressType::NONE), "Unsupported address type");
 }
 
 } // namespace

@@ -214,7 +214,7 @@ TEST(InterfaceElements, RangesAndNames)
 TEST(InterfaceElementsDeathTest, FixedLengthMismatchIsFatal)
 {
     uint8_t header[1] = {3};
-    EXPECT_DEATH(kFixed3.compressLength(header, 4, nullptr, false), "");
+    EXPECT_DEATH(kFixed3.compressLength(header, 4, nullptr, false), "Fixed length message has wrong length .4 instead of 3.");
 }
 
 TEST(UDPBundle, RequestsAreChainedWithinAPacketAndFoundByOffset)
@@ -330,7 +330,7 @@ TEST(UDPBundleDeathTest, DataOutsideAnyMessageIsFatal)
             bundle.addBlob("x", 1);
             bundle.finalise();
         },
-        "");
+        "data not part of message found at end of bundle");
 }
 
 TEST(UDPBundle, PiggybacksHoldingRequestsOrTooBigAreRefused)
