@@ -1,0 +1,32 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "network/statistics.h"
+
+namespace OV::Mercury {
+
+// What a packet receiver receives; updated at most once a second.
+class ReceivingStats {
+public:
+    static constexpr size_t NUM_STATS = 9;
+
+    ReceivingStats();
+    ReceivingStats(const ReceivingStats&) = delete;
+    ReceivingStats& operator=(const ReceivingStats&) = delete;
+    ~ReceivingStats();
+
+    void update();
+    IntrusiveStat& operator[](size_t stat) { return *stats_[stat]; }
+    uint64_t lastUpdateTime() const { return lastUpdateTime_; }
+
+private:
+    StatContainer container_ = nullptr;
+    std::array<std::unique_ptr<IntrusiveStat>, NUM_STATS> stats_;
+    uint64_t lastUpdateTime_ = 0;
+};
+
+} // namespace OV::Mercury
