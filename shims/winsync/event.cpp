@@ -9,14 +9,16 @@ Event::Event(Reset reset, bool initiallySignalled)
 
 void Event::set()
 {
-    {
-        std::lock_guard guard(mutex_);
+    std::lock_guard guard(mutex_);
+    if (!autoReset_) {
+        signalled_ = true;
+        cv_.notify_all();
+    } else if (waiters_ > grants_) {
+        ++grants_;
+        cv_.notify_one();
+    } else {
         signalled_ = true;
     }
-    if (autoReset_)
-        cv_.notify_one();
-    else
-        cv_.notify_all();
 }
 
 void Event::reset()
@@ -28,15 +30,31 @@ void Event::reset()
 WaitResult Event::wait(uint32_t timeoutMs, Clock& clock)
 {
     std::unique_lock lock(mutex_);
-    const auto isSignalled = [this] { return signalled_; };
-    if (timeoutMs == kInfinite)
-        cv_.wait(lock, isSignalled);
-    else if (timeoutMs != 0 && !signalled_)
-        clock.waitFor(cv_, lock, timeoutMs, isSignalled);
-    if (!signalled_)
-        return WaitResult::Timeout;
-    if (autoReset_)
+    if (!autoReset_) {
+        const auto isSignalled = [this] { return signalled_; };
+        if (timeoutMs == kInfinite)
+            cv_.wait(lock, isSignalled);
+        else if (timeoutMs != 0 && !signalled_)
+            clock.waitFor(cv_, lock, timeoutMs, isSignalled);
+        return signalled_ ? WaitResult::Signalled : WaitResult::Timeout;
+    }
+
+    if (signalled_) {
         signalled_ = false;
+        return WaitResult::Signalled;
+    }
+    if (timeoutMs == 0)
+        return WaitResult::Timeout;
+    ++waiters_;
+    const auto isGranted = [this] { return grants_ > 0; };
+    if (timeoutMs == kInfinite)
+        cv_.wait(lock, isGranted);
+    else
+        clock.waitFor(cv_, lock, timeoutMs, isGranted);
+    --waiters_;
+    if (grants_ == 0)
+        return WaitResult::Timeout;
+    --grants_;
     return WaitResult::Signalled;
 }
 

@@ -15,8 +15,9 @@ inline constexpr uint32_t kInfinite = 0xFFFFFFFF;
 enum class WaitResult { Signalled, Timeout };
 
 // A Win32 event. A manual-reset event stays signalled until reset and
-// releases every waiter; an auto-reset event releases one waiter and resets
-// itself, and a signal that finds no waiter is kept for the next one.
+// releases every waiter. An auto-reset event releases one waiter per signal
+// when threads are waiting (so n signals wake n waiters), and otherwise
+// stays signalled for the next wait, however often it is signalled.
 class Event {
 public:
     enum class Reset { Manual, Auto };
@@ -37,6 +38,9 @@ private:
     std::condition_variable cv_;
     const bool autoReset_;
     bool signalled_;
+    // Auto reset: threads waiting, and signals granted to them not yet taken.
+    uint32_t waiters_ = 0;
+    uint32_t grants_ = 0;
 };
 
 } // namespace WinSync

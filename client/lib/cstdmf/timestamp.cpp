@@ -2,7 +2,6 @@
 
 #include <x86intrin.h>
 
-#include <atomic>
 
 #include "winsync/perf_clock.h"
 
@@ -27,10 +26,10 @@ TimestampInfo calibrateTimestamps(WinSync::Clock& counter, uint64_t (*readTsc)()
     info.millisecondsPerTick = info.secondsPerTick * 1000.0;
     info.microsecondsPerTick = info.secondsPerTick * 1000000.0;
 
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    _mm_mfence();
     const int64_t counterStart = counter.counter();
     const uint64_t tscStart = readTsc();
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    _mm_mfence();
 
     const int64_t span = int64_t(info.frequency) / 32;
     int64_t counterEnd;
@@ -38,7 +37,7 @@ TimestampInfo calibrateTimestamps(WinSync::Clock& counter, uint64_t (*readTsc)()
         counterEnd = counter.counter();
     } while (counterEnd - counterStart < span);
 
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    _mm_mfence();
     const uint64_t tscEnd = readTsc();
 
     info.tscPerSecond = (tscEnd - tscStart) * info.frequency / uint64_t(counterEnd - counterStart);

@@ -44,6 +44,30 @@ TEST(EventTest, AutoResetReleasesOneWaiterPerSignalAndKeepsAnUnclaimedSignal)
     EXPECT_EQ(released.load(), 3);
 }
 
+TEST(EventTest, AutoResetSignalsGivenWhileThreadsWaitReleaseOneEach)
+{
+    // The clock never moves, so only signals end the waits; a wait shows up
+    // in the clock's record once its thread is registered as a waiter.
+    SimulatedClock clock;
+    Event event(Event::Reset::Auto);
+    std::atomic<int> signalled{0};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 4; ++i)
+        waiters.emplace_back([&] {
+            if (event.wait(60'000, clock) == WaitResult::Signalled)
+                ++signalled;
+        });
+    while (clock.requestedWaits().size() != 4)
+        std::this_thread::yield();
+    // Four signals in a row, with no waiter running between them.
+    for (int i = 0; i < 4; ++i)
+        event.set();
+    for (auto& waiter : waiters)
+        waiter.join();
+    EXPECT_EQ(signalled.load(), 4);
+    EXPECT_EQ(event.wait(0), WaitResult::Timeout);
+}
+
 TEST(EventTest, TimedWaitExpiresOnTheGivenClockOnly)
 {
     SimulatedClock clock(0, /*autoAdvance=*/true);
