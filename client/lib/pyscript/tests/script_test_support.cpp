@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "cstdmf/tests/temp_dir.h"
 #include "pyscript/script.h"
 
 namespace ScriptTest {
@@ -199,6 +200,14 @@ void installResolver(const std::string& root)
         }
         return kind;
     });
+}
+
+bool startOwnInterpreter()
+{
+    static OVTest::TempDir root;
+    writeResourceTree(root.path().string());
+    installResolver(root.path().string());
+    return host().init(treePaths(root.path().string()), "client");
 }
 
 bool isDeathTestChild(int argc, char** argv)

@@ -40,6 +40,10 @@ void writeResourceTree(const std::string& root);
 std::vector<std::string> treePaths(const std::string& root);
 void installResolver(const std::string& root);
 
+// In a death-test child: starts an interpreter as the environment does, over
+// a resource tree of its own (removed at exit). False when the start failed.
+bool startOwnInterpreter();
+
 // Whether this process is a death-test child: it then starts no
 // interpreter of the environment's.
 bool isDeathTestChild(int argc, char** argv);
