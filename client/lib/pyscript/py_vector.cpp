@@ -732,7 +732,8 @@ struct Methods {
         std::string result = "(";
         for (int i = 0; i < N; ++i) {
             char number[32];
-            std::snprintf(number, sizeof number, "%g", double(own[i]));
+            // A NaN prints as "nan" whatever its sign bit.
+            std::snprintf(number, sizeof number, "%g", std::isnan(own[i]) ? double(NAN) : double(own[i]));
             if (i != 0) {
                 result += ", ";
             }
