@@ -13,11 +13,6 @@ namespace {
 
 PyObject* personalityModule = nullptr;
 
-PyObject* call(const char* function, PyObject* args)
-{
-    return Script::ask(PyObject_GetAttrString(personalityModule, function), args, function, true);
-}
-
 // Calls onFini when the script system shuts down, as the last fini job, and
 // then deletes itself.
 class PersonalityFiniTimeJob final : public Script::FiniTimeJob {
@@ -27,7 +22,9 @@ public:
     void fini() override
     {
         if (personalityModule != nullptr) {
-            Py_XDECREF(call("onFini", PyTuple_New(0)));
+            PyObject* result =
+                Script::ask(PyObject_GetAttrString(personalityModule, "onFini"), PyTuple_New(0), "onFini", true);
+            Py_XDECREF(result);
             Py_CLEAR(personalityModule);
         }
         delete this;

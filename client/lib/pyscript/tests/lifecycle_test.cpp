@@ -71,7 +71,7 @@ TEST(ScriptLifecycleDeathTest, ShutdownCallsOnFiniAndReleasesQueuedCallbacksFirs
                 "Orvane.callback(1000, Held())\n");
             Logging::testing::ScopedCapture capture;
             ScriptTest::host().fini();
-            finish(onInitCalled && logged(capture, "onFini called") && logged(capture, "[Test] closure released") &&
+            finish(onInitCalled && capture.matching("onFini called").size() == 1 && logged(capture, "[Test] closure released") &&
                        Script::isFinalised() && Script::callbackManager == nullptr,
                    "shutdown incomplete");
         },

@@ -92,7 +92,9 @@ TEST(PyObjectPlus, ReadOnlyAttributesRefuseWrites)
 
 TEST(PyObjectPlus, ReduceToFactoryNamesAFactoryOfOVp)
 {
-    Py_XDECREF(Script::getOrCreateModule("_OVp"));
+    PyObject* factories = Script::getOrCreateModule("_OVp");
+    ASSERT_NE(factories, nullptr);
+    Py_DECREF(factories);
     ASSERT_EQ(run("import _OVp\n_OVp.Rebuild = lambda *a: a\n"), "");
     PyObject* pair = Script::reduceToFactory("Rebuild", Py_BuildValue("(i)", 5));
     ASSERT_NE(pair, nullptr);
