@@ -13,9 +13,6 @@
 
 namespace OV {
 
-template <class T>
-class Future;
-
 class PyFuture final : public PyObjectPlus {
 public:
     PyFuture();
