@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cmath>
+#include <limits>
+
 #include "cstdmf/vector2.h"
 #include "cstdmf/vector3.h"
 #include "cstdmf/vector4.h"
@@ -34,3 +37,30 @@ constexpr float dot(const Vector4& a, const Vector4& b)
 {
     return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
 }
+
+constexpr Vector4 operator*(const Vector4& a, const Vector4& b)
+{
+    return {a.x * b.x, a.y * b.y, a.z * b.z, a.w * b.w};
+}
+
+// v divided by its length: the zero vector when the length is 0, NaN
+// components when the squared length overflows to infinity.
+template <class V>
+V normalise(const V& v)
+{
+    const float squared = dot(v, v);
+    V result;
+    if (std::isinf(squared)) {
+        for (int i = 0; i < int(sizeof(V) / sizeof(float)); ++i)
+            result[i] = std::numeric_limits<float>::quiet_NaN();
+        return result;
+    }
+    const float length = std::sqrt(squared);
+    if (length == 0.f)
+        return result;
+    for (int i = 0; i < int(sizeof(V) / sizeof(float)); ++i)
+        result[i] = v[i] / length;
+    return result;
+}
+
+inline float length(const Vector3& v) { return std::sqrt(dot(v, v)); }
