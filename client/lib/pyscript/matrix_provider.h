@@ -13,6 +13,7 @@
 
 #include "cstdmf/matrix.h"
 #include "cstdmf/smart_pointer.h"
+#include "pyscript/new_reference.h"
 #include "pyscript/py_object_plus.h"
 #include "pyscript/py_wrapper.h"
 
@@ -64,17 +65,6 @@ struct RequiredMatrixProvider {
     MatrixProviderPtr provider;
 };
 int setData(PyObject* object, RequiredMatrixProvider& value, const char* name);
-
-// Takes over the first reference of a newly built script object.
-template <class T>
-SmartPointer<T> adoptNew(T* object)
-{
-    SmartPointer<T> pointer(object);
-    if (object != nullptr) {
-        object->decRef();
-    }
-    return pointer;
-}
 
 namespace Script {
 template <>

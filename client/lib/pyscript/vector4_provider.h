@@ -10,6 +10,7 @@
 
 #include "cstdmf/smart_pointer.h"
 #include "cstdmf/vector4.h"
+#include "pyscript/new_reference.h"
 #include "pyscript/py_object_plus.h"
 #include "pyscript/py_wrapper.h"
 
