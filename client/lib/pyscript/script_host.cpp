@@ -1,6 +1,7 @@
 #include "pyscript/script_host.h"
 
 #include "pyscript/personality.h"
+#include "pyscript/provider_ticks.h"
 #include "pyscript/py_callback.h"
 #include "pyscript/script.h"
 
@@ -27,8 +28,9 @@ bool ScriptHost::init(const std::vector<std::string>& paths, const char* compone
     return true;
 }
 
-void ScriptHost::update()
+void ScriptHost::update(float dTime)
 {
+    tickProviders(dTime);
     callbacks_->flush();
     callbacks_->process(callbacks_->time());
 }

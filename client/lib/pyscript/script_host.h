@@ -2,9 +2,9 @@
 
 // What the script main-loop task does around the interpreter: it owns the
 // scripts' callback queue on the application clock, starts the interpreter
-// and imports the personality, runs the queue once per frame, and stops the
-// interpreter again, dropping the callbacks still queued while the
-// interpreter still runs.
+// and imports the personality, ticks the time-driven providers and runs the
+// queue once per frame, and stops the interpreter again, dropping the
+// callbacks still queued while the interpreter still runs.
 
 #include <memory>
 #include <string>
@@ -27,9 +27,10 @@ public:
     // when the interpreter did not start.
     bool init(const std::vector<std::string>& paths, const char* componentName);
 
-    // The frame's last step: queued callbacks that are due run now. The
-    // calling thread holds the interpreter.
-    void update();
+    // The frame's last steps: the time-driven providers advance by the
+    // frame's time step (seconds), then queued callbacks that are due run.
+    // The calling thread holds the interpreter.
+    void update(float dTime = 0.f);
 
     // Stops the interpreter; the calling thread holds it. The host has no
     // callback queue afterwards.
