@@ -1,5 +1,6 @@
 #include "cstdmf/perlin_noise.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
@@ -71,9 +72,21 @@ float perlinNoise2(const Vector2& point)
     };
     const auto lattice = [](float v) {
         const float t = v + offset;
-        const int whole = static_cast<int>(t);
-        const int b0 = whole & tableMask;
-        const float r0 = t - static_cast<float>(whole);
+        int b0 = 0;
+        float r0 = 0.f;
+        if (std::fabs(t) < 2147483648.f)
+        {
+            const int whole = static_cast<int>(t);
+            b0 = whole & tableMask;
+            r0 = t - static_cast<float>(whole);
+        }
+        else if (std::isfinite(t))
+        {
+            // Beyond the range of int every float is a whole number, and only
+            // its place modulo the table size counts.
+            b0 = static_cast<int>(std::fmod(t, static_cast<float>(tableSize))) & tableMask;
+        }
+        // Infinite and NaN coordinates read as lattice point 0.
         return Lattice{b0, (b0 + 1) & tableMask, r0, r0 - 1.f};
     };
     const Lattice x = lattice(point.x);

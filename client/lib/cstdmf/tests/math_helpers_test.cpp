@@ -134,6 +134,18 @@ TEST(PerlinNoise, ZeroAtLatticePointsAndContinuous)
     EXPECT_EQ(perlinNoise2({3.3f, 5.7f}), a);
 }
 
+TEST(PerlinNoise, CoordinatesBeyondTheIntegerRangeStayDefined)
+{
+    const float infinity = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(perlinNoise2({infinity, infinity}), 0.f);
+    EXPECT_EQ(perlinNoise2({nan, -infinity}), 0.f);
+    EXPECT_EQ(perlinNoise2({1e30f, -1e30f}), 0.f);  // whole numbers: lattice points
+    // Only the place modulo the table size counts out there.
+    EXPECT_EQ(perlinNoise2({3e9f, 0.5f}), perlinNoise2({3e9f + 256.f * 1024.f, 0.5f}));
+    EXPECT_TRUE(std::isfinite(perlinNoise2({-3e9f, 0.25f})));
+}
+
 TEST(PerlinNoise, ZeroGradientStaysZero)
 {
     float zero[2] = {0, 0};
