@@ -12,6 +12,8 @@
 #include "cstdmf/tests/temp_dir.h"
 #include "pyscript/script.h"
 #include "pyscript/script_thread.h"
+#include "resmgr/data_section_census.h"
+#include "resmgr/ov_resource.h"
 #include "script_test_support.h"
 
 namespace ScriptTest {
@@ -41,6 +43,7 @@ public:
         harness.rootPath = harness.root->path().string();
         writeResourceTree(harness.rootPath);
         installResolver(harness.rootPath);
+        OVResource::init(harness.rootPath, false);
         harness.paths = treePaths(harness.rootPath);
         Script::argv() = {"seaclient", "--res", "sample"};
         Logging::testing::ScopedCapture capture;
@@ -51,6 +54,8 @@ public:
     void TearDown() override
     {
         host().fini();
+        DSCStuff::deleteInstance();
+        OVResource::fini();
         state().root.reset();
     }
 };

@@ -9,6 +9,7 @@
 
 #include "cstdmf/tests/temp_dir.h"
 #include "pyscript/script.h"
+#include "resmgr/ov_resource.h"
 
 namespace ScriptTest {
 
@@ -207,6 +208,7 @@ bool startOwnInterpreter()
     static OVTest::TempDir root;
     writeResourceTree(root.path().string());
     installResolver(root.path().string());
+    OVResource::init(root.path().string(), false);
     return host().init(treePaths(root.path().string()), "client");
 }
 

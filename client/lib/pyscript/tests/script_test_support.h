@@ -2,7 +2,8 @@
 
 // The test harness plays the script main-loop task: one interpreter per test
 // process, started by the GoogleTest environment in main.cpp over a
-// resource tree of its own, with a callback queue on a clock the tests set.
+// resource tree of its own (mounted as the resource manager's only path),
+// with a callback queue on a clock the tests set.
 
 #include <string>
 #include <vector>

@@ -1,0 +1,146 @@
+// The ResMgr module over the harness's resource tree, which the resource
+// manager mounts as its only path.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "cstdmf/tests/scoped_capture.h"
+#include "script_test_support.h"
+
+namespace {
+
+using ScriptTest::eval;
+using ScriptTest::run;
+
+struct Case {
+    std::string expression;
+    std::string expected;
+};
+
+void expectAll(std::initializer_list<Case> cases)
+{
+    for (const Case& test : cases) {
+        EXPECT_EQ(eval(test.expression), test.expected) << test.expression;
+    }
+}
+
+class ResMgrTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // A folder of its own per test, so tests in one process never meet.
+        folder_ = std::string("resmgr_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::create_directories(native(""));
+        writeFile("settings.xml", "<settings><speed>3</speed></settings>");
+        ASSERT_EQ(run("import ResMgr\nfolder = '" + folder_ + "'"), "");
+    }
+
+    std::filesystem::path native(const std::string& name) const
+    {
+        return std::filesystem::path(ScriptTest::resourceRoot()) / folder_ / name;
+    }
+
+    void writeFile(const std::string& name, const std::string& content) const
+    {
+        std::ofstream(native(name), std::ios::binary) << content;
+    }
+
+    std::string readFile(const std::string& name) const
+    {
+        std::ifstream stream(native(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(stream), {});
+    }
+
+    std::string folder_;
+};
+
+TEST_F(ResMgrTest, KindsOfPaths)
+{
+    expectAll({
+        {"ResMgr.isDir(folder), ResMgr.isFile(folder)", "(1, 0)"},
+        {"ResMgr.isFile(folder + '/settings.xml'), ResMgr.isDir(folder + '/settings.xml')", "(1, 0)"},
+        {"ResMgr.isFile(folder + '/missing'), type(ResMgr.isDir(folder))", "(0, <type 'int'>)"},
+        {"ResMgr.isDir(5)", "TypeError: () argument 1 must be set to a string."},
+        {"ResMgr.isDir()", "TypeError: isDir() expects 1 argument of type OV::string"},
+        {"ResMgr.isUnsignedFilesystemsAllowed()", "True"},
+    });
+}
+
+TEST_F(ResMgrTest, OpeningSections)
+{
+    expectAll({
+        {"ResMgr.openSection(folder + '/settings.xml').readInt('speed')", "3"},
+        {"ResMgr.openSection(folder + '/settings.xml/speed').asInt", "3"},
+        {"ResMgr.openSection(folder + '/missing.xml')", "None"},
+        {"ResMgr.openSection(folder + '/settings.xml', 1, 2)",
+         "TypeError: openSection() expects between 1 and 2 arguments of types OV::string, bool"},
+        {"ResMgr.openSection(folder + '/settings.xml', 'maybe')",
+         "TypeError: () argument 2 optionally must be set to a bool"},
+        {"ResMgr.openSection(folder + '/settings.xml/new/part', True).name", "'part'"},
+        {"ResMgr.root.readInt(folder + '/settings.xml/speed')", "3"},
+    });
+    ASSERT_EQ(run("binary = ResMgr.openBinarySection(folder + '/nothing.bin')"), "");
+    expectAll({
+        {"binary.name == folder + '/nothing.bin', binary.asBinary", "(True, '')"},
+        {"ResMgr.openBinarySection(folder + '/settings.xml').readInt('speed')", "3"},
+    });
+}
+
+TEST_F(ResMgrTest, SavingLoadedSections)
+{
+    Logging::testing::ScopedCapture capture;
+    expectAll({
+        {"ResMgr.save('never.xml')", "IOError: Save of never.xml failed"},
+    });
+    EXPECT_EQ(capture.matching("OVResource::saveSection: never.xml not in census").size(), 1u);
+
+    ASSERT_EQ(run("settings = ResMgr.openSection(folder + '/settings.xml')\n"
+                  "settings.writeFloat('speed', 1.5)\n"
+                  "ResMgr.save(folder + '/settings.xml')"),
+              "");
+    EXPECT_NE(readFile("settings.xml").find("<speed>\t1.5000\t</speed>"), std::string::npos) << readFile("settings.xml");
+}
+
+TEST_F(ResMgrTest, PurgedFilesAreReadAfresh)
+{
+    ASSERT_EQ(run("held = ResMgr.openSection(folder + '/settings.xml')"), "");
+    writeFile("settings.xml", "<settings><speed>4</speed></settings>");
+    expectAll({
+        {"ResMgr.openSection(folder + '/settings.xml').readInt('speed')", "3"},
+        {"ResMgr.purge(''), ResMgr.purge(folder + '/settings.xml')", "(None, None)"},
+        {"ResMgr.openSection(folder + '/settings.xml').readInt('speed'), held.readInt('speed')", "(4, 3)"},
+        {"ResMgr.purgeAll(1)", "TypeError: purgeAll() takes no arguments."},
+        {"ResMgr.purgeAll()", "None"},
+    });
+}
+
+TEST_F(ResMgrTest, RemovingAndRenaming)
+{
+    writeFile("old.txt", "x");
+    expectAll({
+        {"ResMgr.rename(folder + '/old.txt', folder + '/new.txt')", "True"},
+        {"ResMgr.isFile(folder + '/new.txt'), ResMgr.isFile(folder + '/old.txt')", "(1, 0)"},
+        {"ResMgr.rename(folder + '/old.txt', folder + '/other.txt')",
+         "IOError: Renaming of " + folder_ + "/old.txt to " + folder_ + "/other.txt failed"},
+        {"ResMgr.remove(folder + '/new.txt'), ResMgr.isFile(folder + '/new.txt')", "(True, 0)"},
+        {"ResMgr.remove(folder + '/new.txt')", "IOError: Removing of " + folder_ + "/new.txt failed"},
+    });
+}
+
+TEST_F(ResMgrTest, ResolvingPaths)
+{
+    const std::string root = std::filesystem::path(ScriptTest::resourceRoot()).lexically_normal().string();
+    expectAll({
+        {"ResMgr.resolveToAbsolutePath('/x/../y')", "u'/y'"},
+        {"ResMgr.resolveToAbsolutePath('C:/x/../y')", "u'C:/y'"},
+        {"ResMgr.resolveToAbsolutePath(folder + '/./settings.xml')",
+         "u'" + root + "/" + folder_ + "/settings.xml'"},
+        {"ResMgr.resolveToAbsolutePath(folder)", "u'" + root + "/" + folder_ + "'"},
+        {"ResMgr.resolveToAbsolutePath(folder + '/not/there/../here.xml')",
+         "u'" + root + "/" + folder_ + "/not/here.xml'"},
+    });
+}
+
+}  // namespace
