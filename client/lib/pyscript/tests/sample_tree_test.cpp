@@ -1,4 +1,5 @@
-// The sample resource tree's scripts start and stop with the interpreter.
+// The sample resource tree's scripts start and stop with the interpreter;
+// the personality reads its settings through ResMgr.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 
 #include "cstdmf/tests/scoped_capture.h"
 #include "pyscript/script.h"
+#include "resmgr/ov_resource.h"
 #include "script_test_support.h"
 
 namespace {
@@ -25,6 +27,7 @@ TEST(SampleTreeDeathTest, ItsPersonalityRunsFromStartToShutdown)
         {
             const std::string root = sampleTree().string();
             ScriptTest::installResolver(root);
+            OVResource::init(root, false);
             Logging::testing::ScopedCapture capture;
             const bool started = ScriptTest::host().init({"scripts/client_common", "scripts/client_components"},
                                                          "client");
@@ -33,7 +36,8 @@ TEST(SampleTreeDeathTest, ItsPersonalityRunsFromStartToShutdown)
             ScriptTest::host().fini();
             const bool ok = started && capture.matching("[Site] scripts of the sample tree").size() == 1 &&
                             capture.matching("onInit(False): component client, heading (0, 0, 1)").size() == 1 &&
-                            capture.matching("one second of application time").size() == 1 &&
+                            capture.matching("hello from the sample tree, ticking every 1.0 s").size() == 1 &&
+                            capture.matching("1.0 s of application time").size() == 1 &&
                             capture.matching("onFini after a started run").size() == 1 &&
                             capture.matching("Traceback").empty();
             if (!ok) {
