@@ -23,7 +23,6 @@ public:
 
     // The value's name, or null when the value has none.
     const char* name(int32_t value) const;
-    const OV::NameTable& table() const { return table_; }
 
     // The script form of a value: its name as a str, or None.
     PyObject* getData(int32_t value) const;

@@ -29,8 +29,6 @@ public:
     // The yaw and pitch of the matrix's z axis; also returns the pitch.
     virtual float getYawPitch(float& yaw, float& pitch) const;
 
-    bool isTickable() const { return tickable_; }
-
     // Evaluates `input` for a provider that depends on it, within the depth
     // limit of provider graphs (provider_depth.h).
     static void evaluate(const MatrixProvider& input, Matrix& out);

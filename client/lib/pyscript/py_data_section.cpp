@@ -1,8 +1,6 @@
 #include "pyscript/py_data_section.h"
 
-#include <cstring>
 #include <limits>
-#include <optional>
 #include <string>
 #include <vector>
 

@@ -5,7 +5,6 @@
 // translations, scales, view and projection transforms, combine it with
 // other providers and read elements and derived values.
 
-#include <optional>
 
 #include "cstdmf/matrix.h"
 #include "cstdmf/vector3.h"

@@ -40,9 +40,6 @@ public:
     // in ascending order; nothing sorts them).
     void output(Vector4& out) const override;
 
-    Keyframes& keyframes() { return keyframes_; }
-    PySTLSequenceHolder<Keyframes>& keyframeHolder() { return keyframeHolder_; }
-
     static PyTypeObject s_type_;
 
 private:

@@ -23,8 +23,6 @@ public:
     // all of `out`.
     virtual void output(Vector4& out) const = 0;
 
-    bool isTickable() const { return tickable_; }
-
     // Evaluates `input` for a provider that depends on it, within the depth
     // limit of provider graphs (provider_depth.h).
     static void evaluate(const Vector4Provider& input, Vector4& out);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "cstdmf/log.h"
 #include "cstdmf/vector_math.h"

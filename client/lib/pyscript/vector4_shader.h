@@ -12,7 +12,6 @@
 // between shaders.
 
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "pyscript/vector4_provider.h"
