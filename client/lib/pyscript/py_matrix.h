@@ -4,7 +4,10 @@
 // provider yielding its own current value. Scripts fill it with rotations,
 // translations, scales, view and projection transforms, combine it with
 // other providers and read elements and derived values.
-
+//
+// Pickled state (__getstate__ / __setstate__): a str of exactly 64 bytes,
+// the sixteen elements as little-endian IEEE single-precision floats, row
+// by row (element [r][c] at byte 16r + 4c). Any 64 bytes are accepted.
 
 #include "cstdmf/matrix.h"
 #include "cstdmf/vector3.h"
