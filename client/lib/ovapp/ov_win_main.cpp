@@ -4,6 +4,9 @@
 #include "cstdmf/task_system.h"
 #include "ovapp/app_logging.h"
 #include "ovapp/client_cfg.h"
+#include "resmgr/auto_config.h"
+#include "resmgr/data_section_census.h"
+#include "resmgr/ov_resource.h"
 #include "zuCore/assert.h"
 
 namespace OV {
@@ -28,6 +31,29 @@ public:
     TaskManagerScope& operator=(const TaskManagerScope&) = delete;
 };
 
+// The resource manager from the mounting of the resource paths to shutdown.
+class ResourcesScope {
+public:
+    explicit ResourcesScope(const AppOptions& options) { OVResource::init(options.resPaths, options.safeMode); }
+    ~ResourcesScope()
+    {
+        // Sections released after this find no census to leave.
+        DSCStuff::deleteInstance();
+        OVResource::fini();
+    }
+    ResourcesScope(const ResourcesScope&) = delete;
+    ResourcesScope& operator=(const ResourcesScope&) = delete;
+};
+
+// The engine configuration: every registered configuration value is filled
+// from the copies of "resources.xml", whose first copy is the root the rest
+// of the program reads. Null when the resource tree has none.
+DataSectionPtr loadEngineConfig()
+{
+    AutoConfig::configureFromFile("resources.xml");
+    return OVResource::openSection("resources.xml");
+}
+
 } // namespace
 
 int OVWinMain()
@@ -44,9 +70,8 @@ int OVWinMain()
     applyClientCfg(cfg);
     const TaskManagerScope taskManager;
 
-    // No resource path is mounted yet, so there is no engine configuration:
-    // the log file takes its defaults.
-    const DataSectionPtr config;
+    const ResourcesScope resources(cfg.options);
+    const DataSectionPtr config = loadEngineConfig();
     startAppLogging(config);
     return 0;
 }
