@@ -78,7 +78,9 @@ public:
 
     const Address& addr() const { return addr_; }
     Bundle& bundle() { return *bundle_; }
+    const Bundle& bundle() const { return *bundle_; }
     Bundle* secondaryBundle() { return secondaryBundle_.get(); }
+    const Bundle* secondaryBundle() const { return secondaryBundle_.get(); }
     void createSecondaryBundle() { secondaryBundle_ = newBundle(); }
     NetworkInterface& networkInterface() const { return networkInterface_; }
     uint64_t lastReceivedTime() const { return lastReceivedTime_; }

@@ -50,8 +50,8 @@ void ChannelMap::destroyOwnedChannels()
         if (!channel->isDestroyed() && (channel->isAnonymous() || channel->isCondemned()))
             channel->Channel::destroy();
         else
-            OV_LOGF(Logging::Level::Info, nullptr, "ChannelMap::destroyOwnedChannels: Channel to %s is still registered\n",
-                    channel->c_str());
+            OV_LOGF(Logging::Level::Info, nullptr,
+                    "ChannelMap::destroyOwnedChannels: Channel to %s is still registered\n", channel->c_str());
     }
 }
 

@@ -56,8 +56,8 @@ bool FragmentedBundle::addPacket(const PacketPtr& packet, const char* name)
     PacketPtr* link = &chain_;
     while (*link) {
         if ((*link)->seq == packet->seq) {
-            OV_LOGF(Logging::Level::Info, nullptr, "FragmentedBundle::addPacket( %s ): Discarding duplicate fragment #%u\n",
-                    name, packet->seq);
+            OV_LOGF(Logging::Level::Info, nullptr,
+                    "FragmentedBundle::addPacket( %s ): Discarding duplicate fragment #%u\n", name, packet->seq);
             return true;
         }
         if (seqLessThan(packet->seq, (*link)->seq))

@@ -113,7 +113,8 @@ bool NetworkInterface::recreateListeningSocket(AddressType requestedType)
     address_ = anyAddress(type);
     socket_.socket(SOCK_DGRAM, type);
     if (!socket_.good()) {
-        OV_LOGF(Logging::Level::Error, "Network", "NetworkInterface::recreateListeningSocket: couldn't create a socket\n");
+        OV_LOGF(Logging::Level::Error, "Network",
+                "NetworkInterface::recreateListeningSocket: couldn't create a socket\n");
         return false;
     }
 

@@ -171,7 +171,8 @@ void PacketReceiver::checkSocketErrors(int length, bool expectingPacket, const A
     const int error = errno;
     if (!expectingPacket || error == 0 || networkInterface_.verbosityLevel() < 1)
         return;
-    OV_LOGF(Logging::Level::Info, "Network", "PacketReceiver::checkSocketErrors: Throwing REASON_GENERAL_NETWORK (1)- %s\n",
+    OV_LOGF(Logging::Level::Info, "Network",
+            "PacketReceiver::checkSocketErrors: Throwing REASON_GENERAL_NETWORK (1)- %s\n",
             Winsock::socketErrorText(Winsock::fromErrno(error)));
     reportError(REASON_GENERAL_NETWORK, Address::NONE);
 }
@@ -213,8 +214,9 @@ bool PacketReceiver::handleErrorNotification(int fd)
         const Address local = socket_.getLocalAddress();
         if (error == Winsock::WSAEMSGSIZE) {
             // The path MTU is the owner's business; none is queried here.
-            OV_LOGF(Logging::Level::Info, "Network", "PacketReceiver::onMTUExceeded( %s ): MTU now %u bytes from %s to %s.\n",
-                    channel->c_str(), 0u, local.c_str(), address.c_str());
+            OV_LOGF(Logging::Level::Info, "Network",
+                    "PacketReceiver::onMTUExceeded( %s ): MTU now %u bytes from %s to %s.\n", channel->c_str(), 0u,
+                    local.c_str(), address.c_str());
         } else if (networkInterface_.verbosityLevel() >= 1) {
             OV_LOGF(Logging::Level::Trace, "Network",
                     "PacketReceiver::handleErrorNotification( %s ): Ignoring errno %d: %s (from %s to %s).\n",
@@ -460,8 +462,8 @@ Reason PacketReceiver::processFilteredPacket(const Address& source, PacketPtr pa
             if (!channel) {
                 if (verbose)
                     OV_LOGF(Logging::Level::Info, "Network",
-                            "PacketReceiver::processFilteredPacket( %s ): Off-channel packet has last reliable sequence "
-                            "number\n",
+                            "PacketReceiver::processFilteredPacket( %s ): Off-channel packet has last reliable "
+                            "sequence number\n",
                             source.c_str());
                 return refuseAsCorrupt(stats);
             }

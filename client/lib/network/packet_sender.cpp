@@ -102,7 +102,8 @@ void PacketSender::send(const Address& address, UDPBundle& bundle, UDPChannel* c
     }
     if (channel != nullptr)
         channel->checkWindowWarnThreshold(bundle);
-    const Packet* heldBack = bundle.preparePackets(channel, offChannelSeq_, EventTimeStampProvider::getEventTimestamp());
+    const Packet* heldBack =
+        bundle.preparePackets(channel, offChannelSeq_, EventTimeStampProvider::getEventTimestamp());
 
     // While the server side is suspended only reliable packets go, unless
     // the bundle is the heartbeat that must go regardless.

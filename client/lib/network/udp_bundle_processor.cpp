@@ -275,9 +275,11 @@ Reason UDPBundleProcessor::dispatchMessages(InterfaceTable& table, const Address
             stop = true;
     }
 
-    if (stats != nullptr)
-        (*stats)[result == REASON_SUCCESS ? ReceivingStats::BUNDLES_RECEIVED : ReceivingStats::CORRUPTED_BUNDLES_RECEIVED]
-            .add(1);
+    if (stats != nullptr) {
+        const auto counted =
+            result == REASON_SUCCESS ? ReceivingStats::BUNDLES_RECEIVED : ReceivingStats::CORRUPTED_BUNDLES_RECEIVED;
+        (*stats)[counted].add(1);
+    }
     return result;
 }
 

@@ -92,10 +92,9 @@ const char* UDPChannel::c_str() const
 
 bool UDPChannel::hasUnsentData() const
 {
-    auto* self = const_cast<UDPChannel*>(this);
-    if (Bundle* secondary = self->secondaryBundle(); secondary != nullptr && secondary->messageCount() > 0)
+    if (const Bundle* secondary = secondaryBundle(); secondary != nullptr && secondary->messageCount() > 0)
         return true;
-    Bundle& own = self->bundle();
+    const Bundle& own = bundle();
     const int primerMessages = bundlePrimer() != nullptr ? bundlePrimer()->numPrimerMessages() : 0;
     if (own.messageCount() > primerMessages)
         return true;
@@ -165,8 +164,8 @@ void UDPChannel::onBeforeSend(Bundle& bundle)
 void UDPChannel::doSend(Bundle& bundle)
 {
     if (remoteFailed_) {
-        OV_LOGF(Logging::Level::Info, "Network", "UDPChannel::doSend( %s ): Remote process failure. Cancelling requests.\n",
-                c_str());
+        OV_LOGF(Logging::Level::Info, "Network",
+                "UDPChannel::doSend( %s ): Remote process failure. Cancelling requests.\n", c_str());
         networkInterface().cancelRequestsFor(bundle, REASON_CHANNEL_LOST);
         return;
     }
@@ -303,8 +302,8 @@ void UDPChannel::sendUnackedPacket(UnackedPacket& record)
 bool UDPChannel::handleAck(SeqNum seq)
 {
     if (seq & SEQ_NONE) {
-        OV_LOGF(Logging::Level::Error, "Network", "UDPChannel::handleAck( %s ): Got out-of-range seq #%u (outseq: #%u)\n",
-                c_str(), seq, outSeq_);
+        OV_LOGF(Logging::Level::Error, "Network",
+                "UDPChannel::handleAck( %s ): Got out-of-range seq #%u (outseq: #%u)\n", c_str(), seq, outSeq_);
         return false;
     }
     if (oldestUnacked_ == SEQ_NONE || seqLessThan(seq, oldestUnacked_) || !seqLessThan(seq, outSeq_))
@@ -549,8 +548,8 @@ void UDPChannel::reserveChannelFooters(Packet& packet)
     const size_t available = unsentAcks_.size() - std::min(acksReserved_, unsentAcks_.size());
     const int32_t free = packet.freeSpace() - kFooterHeadroom;
     if (available > 0 && free > 4) {
-        const size_t count =
-            std::min({available, static_cast<size_t>((packet.freeSpace() - kFooterHeadroom - 1) / 4), kMaxAcksPerPacket});
+        const auto room = static_cast<size_t>((free - 1) / 4);
+        const size_t count = std::min({available, room, kMaxAcksPerPacket});
         packet.reserveFooter(static_cast<int32_t>(1 + 4 * count), Packet::FLAG_HAS_ACKS);
         packet.numAcks = static_cast<uint8_t>(count);
         acksReserved_ += count;
@@ -609,14 +608,14 @@ void UDPChannel::setRemoteFailed()
 {
     remoteFailed_ = true;
     if (!isExternal()) {
-        OV_LOGF(Logging::Level::Info, "Network", "UDPChannel::setRemoteFailed:Cancelling requests on an internal channel %s\n",
-                c_str());
+        OV_LOGF(Logging::Level::Info, "Network",
+                "UDPChannel::setRemoteFailed:Cancelling requests on an internal channel %s\n", c_str());
         if (RequestManager* requestManager = networkInterface().requestManagerIfAny())
             requestManager->failRequestsForChannel(this);
     }
     if (isAnonymous_) {
-        OV_LOGF(Logging::Level::Info, "Network", "UDPChannel::setRemoteFailed: Cleaning up dead anonymous channel to %s\n",
-                c_str());
+        OV_LOGF(Logging::Level::Info, "Network",
+                "UDPChannel::setRemoteFailed: Cleaning up dead anonymous channel to %s\n", c_str());
         networkInterface().channelMap().delAnonymous(addr());
     }
 }

@@ -131,8 +131,8 @@ TEST_F(ChannelSets, CondemnedChannelTimesOutWithoutNews)
     EXPECT_FALSE(channel_->isDestroyed());
     runFor(60000, 5000);
     EXPECT_TRUE(channel_->isDestroyed());
-    EXPECT_EQ(log_.matching("Condemned channel udp:" + std::string(peer_.address().c_str()) + "! has timed out.").size(),
-              1u);
+    const std::string condemned = "udp:" + std::string(peer_.address().c_str()) + "!";
+    EXPECT_EQ(log_.matching("Condemned channel " + condemned + " has timed out.").size(), 1u);
 }
 
 TEST_F(ChannelSets, AddressOfAGoneChannelIsIgnoredForAMinute)

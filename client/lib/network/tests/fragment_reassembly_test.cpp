@@ -157,7 +157,8 @@ TEST_F(FragmentReassembly, StaleBundleIsReplacedOrSwept)
     clock_.advanceMs(10000);
     ours_.pump();
     EXPECT_EQ(ours_.networkInterface.packetReceiver().numFragmentedBundles(), 0u);
-    EXPECT_EQ(log_.matching("Discarded stale fragmented bundle from 127.0.0.1:40100 (19.0s old, 2 packets)").size(), 1u);
+    EXPECT_EQ(log_.matching("Discarded stale fragmented bundle from 127.0.0.1:40100 (19.0s old, 2 packets)").size(),
+              1u);
 }
 
 } // namespace
