@@ -453,7 +453,7 @@ Reason PacketReceiver::processFilteredPacket(const Address& source, PacketPtr pa
         case UDPChannel::CORRUPT:
             return refuseAsCorrupt(stats);
         default:
-            if (acknowledgeAtOnce && channel->hasAddress())
+            if (acknowledgeAtOnce && !channel->isDestroyed() && channel->hasAddress())
                 acknowledgeNow(*channel);
             return REASON_SUCCESS;
         }
