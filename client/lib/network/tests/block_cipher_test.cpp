@@ -114,5 +114,27 @@ TEST(EncryptionFilterChaining, DecryptRefusesPartialBlocks)
     EXPECT_EQ(filter->maxSpareSize(), 12);
 }
 
+// A cipher that refuses every block, as one without a key does.
+class RefusingCipher final : public BlockCipher {
+public:
+    bool encryptBlock(const uint8_t*, uint8_t*) const override { return false; }
+    bool decryptBlock(const uint8_t*, uint8_t*) const override { return false; }
+    const std::string& key() const override { return key_; }
+    size_t blockSize() const override { return 8; }
+
+private:
+    std::string key_ = "k";
+};
+
+TEST(EncryptionFilterChaining, FailingCipherNeverHandsBackPlainBytes)
+{
+    const auto filter = EncryptionFilter::create(new RefusingCipher);
+    const Bytes plain(16, 0x5A);
+    Bytes out(16, 0x11);
+    EXPECT_EQ(filter->encrypt(plain.data(), out.data(), 16), -1);
+    EXPECT_EQ(out, Bytes(16, 0));
+    EXPECT_EQ(filter->decrypt(plain.data(), out.data(), 16, true), -1);
+}
+
 } // namespace
 } // namespace OV::Mercury
