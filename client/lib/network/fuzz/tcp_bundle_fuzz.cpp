@@ -5,8 +5,11 @@
 #include <memory>
 
 #include "cstdmf/memory_istream.h"
+#include "network/channel.h"
 #include "network/event_dispatcher.h"
 #include "network/network_interface.h"
+#include "network/input_message_handler.h"
+#include "network/interface_table.h"
 #include "network/tcp_bundle.h"
 
 namespace {
