@@ -92,12 +92,12 @@ TEST_F(PacketEncryption, ReceivedTrailersAreChecked)
     ours_.serve(kPing, pings);
     const Bytes payload = bytesOf({0, 0, 30, 30, 30, 30, 30, 30, 30, 30, 30});
 
-    // A wastage count of 0 removes the magic alone: the count byte stays,
-    // read here as a message of id 0.
-    ours_.serve(InterfaceElement("zero", 0, InterfaceElement::LENGTH_FIXED, 0), pings);
+    // A wastage count of 0 removes four bytes: the magic's first byte stays
+    // behind the payload, read here as a message of its own.
+    ours_.serve(InterfaceElement("magic", EncryptionFilter::kMagic & 0xFF, InterfaceElement::LENGTH_FIXED, 0), pings);
     EXPECT_EQ(receive(encipher(payload, EncryptionFilter::kMagic, 0)), REASON_SUCCESS);
     ASSERT_EQ(pings.messages.size(), 10u);
-    EXPECT_EQ(pings.messages.back().id, 0);
+    EXPECT_EQ(pings.messages.back().id, EncryptionFilter::kMagic & 0xFF);
 
     EXPECT_EQ(receive(Bytes(12, 0)), REASON_CORRUPTED_PACKET);
     EXPECT_EQ(log_.matching("Input stream size (12) is not a multiple of the block size").size(), 1u);
