@@ -2,6 +2,8 @@
 
 #include <poll.h>
 
+#include <cstdio>
+
 #include <vector>
 
 #include "cstdmf/log.h"
@@ -210,7 +212,9 @@ Reason PacketSender::basicSendSingleTry(const Address& address, Packet* packet)
     const int error = Winsock::lastSocketError();
     stats_[SendingStats::FAILED_SENDS].add(1);
     const Reason reason = reasonForSocketError(error);
-    const char* errorText = Winsock::socketErrorText(error);
+    // Kept aside: naming the socket below may itself report an error.
+    char errorText[64];
+    std::snprintf(errorText, sizeof errorText, "%s", Winsock::socketErrorText(error));
     if (sent == -1) {
         if (reason == REASON_MESSAGE_TOO_LONG)
             OV_LOGF(Logging::Level::Error, nullptr,
