@@ -7,6 +7,7 @@
 
 #include "cstdmf/log.h"
 #include "cstdmf/memory_istream.h"
+#include "network/encryption_stream_filter.h"
 #include "network/event_dispatcher.h"
 #include "network/event_poller.h"
 #include "network/network_interface.h"
@@ -132,6 +133,17 @@ void TCPChannel::installFilter(const SmartPointer<StreamFilter>& filter)
 {
     stream_ = SmartPointer<NetworkStream>(filter);
     channelTypeCode_ = filter ? filter->channelType() : TCP;
+}
+
+void TCPChannel::setEncryption(SmartPointer<BlockCipher> cipher)
+{
+    // A filter never leaves a stack, so there is nothing to turn off.
+    if (!cipher)
+        return;
+    SmartPointer<NetworkStream> below = stream_;
+    if (!below)
+        below = SmartPointer<NetworkStream>(new TCPChannelStreamAdaptor(*this));
+    stream_ = SmartPointer<NetworkStream>(new EncryptionStreamFilter(below, std::move(cipher)));
 }
 
 void TCPChannel::handleInactivityTimeout()

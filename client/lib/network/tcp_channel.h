@@ -39,6 +39,9 @@ public:
     void destroy() override;
     void handleInactivityTimeout() override;
     int channelType() const override { return channelTypeCode_; }
+    // Puts an encryption filter on top of the stream stack; the channel type
+    // stays as it is.
+    void setEncryption(SmartPointer<BlockCipher> cipher) override;
     double roundTripTimeInSeconds() const override { return 1.0; }
     int numResends() const override { return 0; }
 

@@ -1,180 +1,108 @@
 #pragma once
 
-// Loopback TCP peers for the stream tests: a listening socket, a raw peer
-// socket and helpers that drive a dispatcher until something happens.
+// Interfaces and channels on 127.0.0.1 for the transport tests, driven by
+// pumping their dispatchers, and a handler that records what it is given.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdint>
 #include <functional>
-#include <memory>
+#include <initializer_list>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "network/address.h"
-#include "network/endpoint.h"
 #include "network/event_dispatcher.h"
+#include "network/input_message_handler.h"
+#include "network/interface_element.h"
+#include "network/message_header.h"
+#include "network/network_interface.h"
+#include "network/udp_channel.h"
+#include "wire_test_support.h"
 
 namespace OV::Mercury::testing {
 
-// A socket descriptor closed when it goes out of scope.
-class Fd {
+// Records every message it is handed, body and header.
+class RecordingHandler : public InputMessageHandler {
 public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(Fd&& other) noexcept : fd_(other.release()) {}
-    Fd& operator=(Fd&& other) noexcept
+    struct Message {
+        uint8_t id;
+        int32_t replyId;
+        Bytes body;
+        Address source;
+        UDPChannel* channel;
+    };
+
+    void handleMessage(const Address& source, MessageHeader& header, BinaryIStream& data) override
     {
-        reset(other.release());
-        return *this;
-    }
-    ~Fd() { reset(); }
-    int get() const { return fd_; }
-    int release()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-    void reset(int fd = -1)
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = fd;
+        Message message{header.id, header.replyId, {}, source, header.channel};
+        const auto* bytes = static_cast<const uint8_t*>(data.retrieve(header.length));
+        if (bytes != nullptr)
+            message.body.assign(bytes, bytes + header.length);
+        messages.push_back(std::move(message));
+        if (onMessage)
+            onMessage(header);
     }
 
-private:
-    int fd_ = -1;
+    std::vector<Message> messages;
+    std::function<void(MessageHeader&)> onMessage;
 };
 
-// A TCP socket listening on 127.0.0.1 at a port the system chose.
-class LoopbackListener {
+inline Bytes bodyOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+// A network interface with its own socket, as the server connection makes
+// one, reached at 127.0.0.1.
+class LoopbackInterface {
 public:
-    LoopbackListener()
+    LoopbackInterface() : networkInterface(nullptr) { networkInterface.recreateListeningSocket(NONE); }
+
+    Address address() const { return Address::ipv4(127, 0, 0, 1, networkInterface.address().hostPort()); }
+    void serve(const InterfaceElement& element, InputMessageHandler& handler)
     {
-        fd_.reset(::socket(AF_INET, SOCK_STREAM, 0));
-        sockaddr_in sin{};
-        sin.sin_family = AF_INET;
-        sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_.get(), reinterpret_cast<sockaddr*>(&sin), sizeof sin);
-        ::listen(fd_.get(), 8);
-        socklen_t length = sizeof sin;
-        ::getsockname(fd_.get(), reinterpret_cast<sockaddr*>(&sin), &length);
-        port_ = ntohs(sin.sin_port);
+        networkInterface.interfaceTable().serve(element, element.id(), &handler);
     }
+    void pump() { networkInterface.dispatcher().runOnce(); }
 
-    Address address() const { return Address::ipv4(127, 0, 0, 1, port_); }
-    uint16_t port() const { return port_; }
-    int fd() const { return fd_.get(); }
-
-    // Waits up to a second for a connection.
-    Fd accept()
-    {
-        pollfd p{fd_.get(), POLLIN, 0};
-        if (::poll(&p, 1, 1000) != 1)
-            return Fd();
-        return Fd(::accept(fd_.get(), nullptr, nullptr));
-    }
-
-private:
-    Fd fd_;
-    uint16_t port_ = 0;
+    NetworkInterface networkInterface;
 };
 
-// A port on 127.0.0.1 that refuses connections: bound once, then closed.
-inline Address refusingAddress()
+// Runs every interface's dispatcher once per pass until done() holds or
+// the passes run out; answers done().
+inline bool pumpUntil(std::initializer_list<LoopbackInterface*> interfaces, const std::function<bool()>& done,
+                      int maxPasses = 200)
 {
-    Fd fd(::socket(AF_INET, SOCK_STREAM, 0));
-    sockaddr_in sin{};
-    sin.sin_family = AF_INET;
-    sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd.get(), reinterpret_cast<sockaddr*>(&sin), sizeof sin);
-    socklen_t length = sizeof sin;
-    ::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&sin), &length);
-    return Address::ipv4(127, 0, 0, 1, ntohs(sin.sin_port));
-}
-
-// A connected pair: our endpoint and the raw socket of its peer.
-struct ConnectedPair {
-    std::unique_ptr<Endpoint> endpoint;
-    Fd peer;
-};
-
-inline ConnectedPair connectLoopback(LoopbackListener& listener)
-{
-    ConnectedPair pair;
-    pair.endpoint = std::make_unique<Endpoint>();
-    pair.endpoint->socket(SOCK_STREAM, IPV4);
-    pair.endpoint->connect(listener.address());
-    pair.peer = listener.accept();
-    return pair;
-}
-
-// Runs dispatcher passes until done() holds, for at most five seconds of
-// real time.
-inline bool runUntil(EventDispatcher& dispatcher, const std::function<bool()>& done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (done())
-            return true;
-        dispatcher.runOnce();
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+    for (int pass = 0; pass < maxPasses && !done(); ++pass)
+        for (LoopbackInterface* loopback : interfaces)
+            loopback->pump();
     return done();
 }
 
-// Reads what the peer socket holds without waiting beyond waitMs for the first byte.
-inline std::string readAvailable(int fd, int waitMs = 1000)
+inline void pump(std::initializer_list<LoopbackInterface*> interfaces, int passes = 5)
 {
-    std::string bytes;
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, waitMs) != 1)
-        return bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (n <= 0)
-            break;
-        bytes.append(buffer, static_cast<size_t>(n));
-    }
-    return bytes;
+    for (int pass = 0; pass < passes; ++pass)
+        for (LoopbackInterface* loopback : interfaces)
+            loopback->pump();
 }
 
-// Reads exactly n bytes, waiting up to a second for each part.
-inline std::string readExactly(int fd, size_t n)
-{
-    std::string bytes;
-    while (bytes.size() < n) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 1000) != 1)
-            break;
-        char buffer[65536];
-        const ssize_t got = ::recv(fd, buffer, std::min(sizeof buffer, n - bytes.size()), 0);
-        if (got <= 0)
-            break;
-        bytes.append(buffer, static_cast<size_t>(got));
+// Holds a channel as its owner does, and destroys it at once when done
+// with it (before its interface goes).
+class OwnedChannel {
+public:
+    OwnedChannel(NetworkInterface& networkInterface, const Address& address,
+                 UDPChannel::Traits traits = UDPChannel::EXTERNAL, PacketFilterPtr filter = nullptr)
+        : channel_(new UDPChannel(networkInterface, address, traits, std::move(filter)))
+    {
     }
-    return bytes;
-}
+    ~OwnedChannel()
+    {
+        if (!channel_->isDestroyed())
+            channel_->Channel::destroy();
+    }
+    OwnedChannel(const OwnedChannel&) = delete;
+    OwnedChannel& operator=(const OwnedChannel&) = delete;
 
-inline void sendAll(int fd, const std::string& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (n <= 0)
-            return;
-        done += static_cast<size_t>(n);
-    }
-}
+    UDPChannel* operator->() const { return channel_.get(); }
+    UDPChannel& operator*() const { return *channel_; }
+    UDPChannel* get() const { return channel_.get(); }
+
+private:
+    UDPChannelPtr channel_;
+};
 
 } // namespace OV::Mercury::testing

@@ -11,7 +11,7 @@
 
 #include "cstdmf/memory_istream.h"
 #include "cstdmf/memory_ostream.h"
-#include "loopback_support.h"
+#include "tcp_test_support.h"
 #include "test_support.h"
 
 namespace OV {

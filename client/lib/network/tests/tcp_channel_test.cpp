@@ -9,7 +9,7 @@
 #include "network/input_message_handler.h"
 #include "network/network_interface.h"
 #include "network/tcp_bundle.h"
-#include "loopback_support.h"
+#include "tcp_test_support.h"
 #include "test_support.h"
 
 namespace OV::Mercury {

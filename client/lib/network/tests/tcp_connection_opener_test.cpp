@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "network/event_dispatcher.h"
-#include "loopback_support.h"
+#include "tcp_test_support.h"
 #include "test_support.h"
 
 namespace OV::Mercury {

@@ -8,7 +8,7 @@
 #include "network/network_interface.h"
 #include "network/tcp_channel.h"
 #include "network/websocket_stream_filter.h"
-#include "loopback_support.h"
+#include "tcp_test_support.h"
 #include "test_support.h"
 #include "websocket_test_support.h"
 

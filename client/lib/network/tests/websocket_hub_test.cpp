@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "loopback_support.h"
+#include "tcp_test_support.h"
 
 namespace OV::websocket {
 namespace {
