@@ -3,9 +3,6 @@
 #include "network/websocket_hub.h"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509v3.h>
 #include <stdlib.h>
 
 #include <websocketpp/config/asio.hpp>
@@ -21,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "certificate_support.h"
 #include "tcp_test_support.h"
 
 namespace OV::websocket {
@@ -36,41 +34,8 @@ struct Certificate {
 
 Certificate makeCertificate()
 {
-    EVP_PKEY* key = EVP_EC_gen("P-256");
-    X509* x509 = X509_new();
-    X509_set_version(x509, 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(x509), 1);
-    X509_gmtime_adj(X509_getm_notBefore(x509), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(x509), 3600);
-    X509_set_pubkey(x509, key);
-    X509_NAME* name = X509_get_subject_name(x509);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("hub test"), -1, -1,
-                               0);
-    X509_set_issuer_name(x509, name);
-    X509V3_CTX context;
-    X509V3_set_ctx(&context, x509, x509, nullptr, nullptr, 0);
-    for (const auto& [id, value] : {std::pair{NID_subject_alt_name, "IP:127.0.0.1"},
-                                    std::pair{NID_basic_constraints, "critical,CA:TRUE"}}) {
-        X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, id, value);
-        X509_add_ext(x509, extension, -1);
-        X509_EXTENSION_free(extension);
-    }
-    X509_sign(x509, key, EVP_sha256());
-    Certificate result;
-    BIO* bio = BIO_new(BIO_s_mem());
-    PEM_write_bio_X509(bio, x509);
-    char* data = nullptr;
-    long n = BIO_get_mem_data(bio, &data);
-    result.certificate.assign(data, static_cast<size_t>(n));
-    BIO_free(bio);
-    bio = BIO_new(BIO_s_mem());
-    PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr);
-    n = BIO_get_mem_data(bio, &data);
-    result.key.assign(data, static_cast<size_t>(n));
-    BIO_free(bio);
-    X509_free(x509);
-    EVP_PKEY_free(key);
-    return result;
+    const testing::Identity identity = testing::makeIdentity("hub test", true);
+    return {identity.certificatePem(), identity.keyPem()};
 }
 
 // An echo server on 127.0.0.1 that names itself in its Server header and
