@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "cstdmf/memory_istream.h"
+#include "network/block_cipher.h"
 #include "network/channel.h"
 #include "network/event_dispatcher.h"
 #include "network/network_interface.h"
@@ -27,6 +28,7 @@ public:
     bool hasUnsentData() const override { return false; }
     bool isExternal() const override { return true; }
     int channelType() const override { return TCP; }
+    void setEncryption(BlockCipherPtr) override {}
     double roundTripTimeInSeconds() const override { return 1.0; }
     int numResends() const override { return 0; }
 
