@@ -1,7 +1,12 @@
 #include "ovapp/ov_win_main.h"
 
+#include <chrono>
+#include <string>
+
 #include "cstdmf/assertion_report.h"
 #include "cstdmf/task_system.h"
+#include "pyscript/script.h"
+#include "pyscript/script_host.h"
 #include "ovapp/app_logging.h"
 #include "ovapp/client_cfg.h"
 #include "resmgr/auto_config.h"
@@ -54,6 +59,35 @@ DataSectionPtr loadEngineConfig()
     return OVResource::openSection("resources.xml");
 }
 
+// The interpreter, from the script start-up to shutdown. It runs the
+// personality on the main thread; the script paths resolve through the
+// mounted resource tree.
+class ScriptScope {
+public:
+    ScriptScope()
+        : start_(std::chrono::steady_clock::now())
+        , host_([start = start_] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        })
+    {
+        Script::setPathResolver([](std::string& path) {
+            return static_cast<Script::FileKind>(OVResource::resolveToAbsolutePath(path));
+        });
+        Script::postInit(host_.init({"scripts/client_common", "scripts/client_components"}, "client"));
+    }
+    ~ScriptScope()
+    {
+        host_.fini();
+        Script::setPathResolver({});
+    }
+    ScriptScope(const ScriptScope&) = delete;
+    ScriptScope& operator=(const ScriptScope&) = delete;
+
+private:
+    std::chrono::steady_clock::time_point start_;
+    Script::ScriptHost host_;
+};
+
 } // namespace
 
 int OVWinMain()
@@ -73,6 +107,7 @@ int OVWinMain()
     const ResourcesScope resources(cfg.options);
     const DataSectionPtr config = loadEngineConfig();
     startAppLogging(config);
+    const ScriptScope scripts;
     return 0;
 }
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "cstdmf/blocking_wait_hooks.h"
+#include "cstdmf/wait_hooks.h"
 #include "cstdmf/log.h"
 #include "cstdmf/smart_pointer.h"
 #include "pyscript/init_time_job.h"
@@ -241,8 +241,7 @@ bool init(const std::vector<std::string>& paths, const char* componentName)
     PyGILState_Ensure();
     registerThreadState();
 
-    OV::Mercury::beforeBlockingWaitHook = &beforeBlockingWait;
-    OV::Mercury::afterBlockingWaitHook = &afterBlockingWait;
+    OV::Mercury::setWaitHooks(&beforeBlockingWait, &afterBlockingWait);
 
     PyObject* site = PyImport_ImportModule("ov_site");
     if (site == nullptr) {
@@ -267,8 +266,7 @@ bool init(const std::vector<std::string>& paths, const char* componentName)
 void fini(const std::function<void()>& beforeFinalise)
 {
     Py_CLEAR(profiler);
-    OV::Mercury::beforeBlockingWaitHook = &OV::Mercury::noBlockingWaitHook;
-    OV::Mercury::afterBlockingWaitHook = &OV::Mercury::noBlockingWaitHook;
+    OV::Mercury::setWaitHooks(nullptr, nullptr);
     Pickler::fini();
     runFiniTimeJobs();
     Py_CLEAR(moduleSnapshot);

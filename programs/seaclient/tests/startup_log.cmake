@@ -1,6 +1,6 @@
 # Runs the client once on the sample resource tree and checks that its log file
-# holds the banner and that the log was configured from the tree's
-# resources.xml. With SAMPLE_DIR the client starts in that directory without
+# holds the banner, that the log was configured from the tree's resources.xml
+# and that the sample personality ran from start-up to shutdown. With SAMPLE_DIR the client starts in that directory without
 # --res and mounts what its paths.xml names.
 get_filename_component(exe_dir "${SEACLIENT}" DIRECTORY)
 set(log "${exe_dir}/profile/python.log")
@@ -18,6 +18,8 @@ foreach(expected
     "/============================================================================================================\\"
     "seaclient "
     " starting on "
+    "INFO: [Script] [Personality] onInit(False): component client"
+    "INFO: [Script] [Personality] onFini after a started run"
     "\\============================================================================================================/")
   string(FIND "${text}" "${expected}" at)
   if(at EQUAL -1)

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <thread>
 
-#include "cstdmf/blocking_wait_hooks.h"
+#include "cstdmf/wait_hooks.h"
 #include "script_test_support.h"
 
 namespace {
@@ -65,10 +65,10 @@ TEST(ScriptThreads, AnotherThreadTakesTheInterpreterWhileNobodyOwnsIt)
 // While the owner waits for the network, other threads may run scripts.
 TEST(ScriptThreads, ABlockingWaitGivesTheInterpreterUpForItsDuration)
 {
-    ASSERT_EQ(OV::Mercury::beforeBlockingWaitHook.load(), &Script::beforeBlockingWait);
-    ASSERT_EQ(OV::Mercury::afterBlockingWaitHook.load(), &Script::afterBlockingWait);
+    ASSERT_EQ(OV::Mercury::beforeWaitHook.load(), &Script::beforeBlockingWait);
+    ASSERT_EQ(OV::Mercury::afterWaitHook.load(), &Script::afterBlockingWait);
 
-    OV::Mercury::beforeBlockingWait();
+    OV::Mercury::beforeWait();
     std::atomic<bool> ran{false};
     std::thread other([&ran] {
         const PyGILState_STATE state = PyGILState_Ensure();
@@ -77,7 +77,7 @@ TEST(ScriptThreads, ABlockingWaitGivesTheInterpreterUpForItsDuration)
     });
     other.join();
     errno = 1234;
-    OV::Mercury::afterBlockingWait();
+    OV::Mercury::afterWait();
     EXPECT_EQ(errno, 1234);
     EXPECT_TRUE(ran);
     EXPECT_EQ(ScriptTest::eval("waited"), "True");
