@@ -92,7 +92,7 @@ bool BlockDecoder::readTable(const FileData& fileData) {
   } else if (kTableStart + 4 * uint64_t(head[1]) > storedSize) {
     problem = "the table runs past the entry";
   }
-  if (problem == nullptr) {
+  if (problem == nullptr && blockCount_ > 0) {
     table_.resize(blockCount_);
     const int64_t tableBytes = static_cast<int64_t>(4 * blockCount_);
     if (accessor_->read(table_.data(), static_cast<uint64_t>(tableBytes), kTableStart) != tableBytes) {

@@ -160,7 +160,7 @@ class MemoryRawAccessor final : public IFileRawAccessor {
       : bytes_(std::move(bytes)), size_(claimedSize == UINT64_MAX ? bytes_.size() : claimedSize) {}
 
   int64_t read(void* buffer, uint64_t count, uint64_t position) override {
-    if (position >= bytes_.size()) return 0;
+    if (position >= bytes_.size() || count == 0) return 0;
     const uint64_t n = std::min<uint64_t>(count, bytes_.size() - position);
     std::memcpy(buffer, bytes_.data() + position, n);
     return static_cast<int64_t>(n);
