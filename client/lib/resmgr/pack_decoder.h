@@ -5,7 +5,7 @@
 
 #include "resmgr/binary_block.h"
 #include "resmgr/file_raw_accessor.h"
-#include "resmgr/pack_file_data.h"
+#include "resmgr/pack_file_system_index.h"
 
 namespace pfs {
 

@@ -1,16 +1,13 @@
 #include "resmgr/pathed_filename.h"
 
-#include <unistd.h>
-
 #include <array>
-#include <climits>
 #include <utility>
 
-#include "cstdmf/build_info.h"
 #include "cstdmf/executable_path.h"
 #include "cstdmf/log.h"
 #include "cstdmf/path_utils.h"
-#include "resmgr/internal/known_folders.h"
+#include "resmgr/ov_resource.h"
+#include "resmgr/standard_directories.h"
 
 namespace {
 
@@ -25,86 +22,69 @@ constexpr std::array<std::pair<const char*, PathedFilename::PathBase>, 8> baseNa
     {"RES_TREE", PathedFilename::RES_TREE},
 }};
 
-std::string currentDirectory()
-{
-    char path[PATH_MAX];
-    return ::getcwd(path, sizeof(path)) != nullptr ? OVUtil::formatDirectoryPath(path) : std::string();
+const std::string& productSuffix() {
+  static const std::string suffix = "/" + OVResource::companyName() + "/" + OVResource::productName() + "/";
+  return suffix;
 }
 
-// Application data is kept per company and product.
-const std::string& productSuffix()
-{
-    static const std::string suffix =
-        "/" + std::string(BuildInfo::companyName()) + "/" + std::string(BuildInfo::productName()) + "/";
-    return suffix;
+// The directory of the first mounted file system that can name one.
+std::string resourceTreeDirectory() {
+  OVResource* resource = OVResource::instance();
+  if (resource == nullptr || !resource->fileSystemsManager) return {};
+  // "." names a mounted directory itself; the empty path would name nothing.
+  std::string path = ".";
+  if (resource->fileSystemsManager->resolveToAbsolutePath(path) == FileType::NotFound) return {};
+  return OVUtil::formatDirectoryPath(OVUtil::normalisePath(path));
 }
 
 }  // namespace
 
-PathedFilename::PathedFilename(std::string fileName, PathBase base)
-    : fileName_(std::move(fileName))
-    , pathBase_(base)
-{
+PathedFilename::PathedFilename(std::string fileName, PathBase base) : fileName_(std::move(fileName)), pathBase_(base) {}
+
+PathedFilename::PathedFilename(const DataSectionPtr& section, const std::string& defaultName) {
+  init(section, defaultName);
 }
 
-PathedFilename::PathedFilename(const DataSectionPtr& section, const std::string& defaultName)
-{
-    init(section, defaultName);
+void PathedFilename::init(const DataSectionPtr& section, const std::string& defaultName) {
+  fileName_ = defaultName;
+  pathBase_ = EXE_PATH;
+  if (!section) return;
+  std::string value = section->asString(defaultName);
+  if (!value.empty()) fileName_ = std::move(value);
+  pathBase_ = getPathBase(section->readString("pathBase"));
 }
 
-void PathedFilename::init(const DataSectionPtr& section, const std::string& defaultName)
-{
-    fileName_ = defaultName;
-    pathBase_ = EXE_PATH;
-    if (section) {
-        std::string value = section->asString(defaultName);
-        if (!value.empty()) {
-            fileName_ = std::move(value);
-        }
-        pathBase_ = getPathBase(section->readString("pathBase"));
-    }
+std::string PathedFilename::resolveName() const {
+  if (fileName_.empty() || fileName_.front() == '/' || fileName_.front() == '\\' ||
+      (fileName_.size() > 1 && fileName_[1] == ':')) {
+    return OVUtil::normalisePath(fileName_);
+  }
+  return OVUtil::normalisePath(getBaseDirectory(pathBase_) + fileName_);
 }
 
-std::string PathedFilename::resolveName() const
-{
-    if (fileName_.empty() || fileName_.front() == '/' || fileName_.front() == '\\' ||
-        (fileName_.size() > 1 && fileName_[1] == ':')) {
-        return OVUtil::normalisePath(fileName_);
-    }
-    return OVUtil::normalisePath(getBaseDirectory(pathBase_) + fileName_);
+PathedFilename::PathBase PathedFilename::getPathBase(const std::string& name) {
+  for (const auto& [baseName, base] : baseNames) {
+    if (name == baseName) return base;
+  }
+  OV_LOGF(Logging::Level::Error, "Other", "%s: unknown base path type '%s'.\n", "PathedFilename::getPathBase",
+          name.c_str());
+  return EXE_PATH;
 }
 
-PathedFilename::PathBase PathedFilename::getPathBase(const std::string& name)
-{
-    for (const auto& [baseName, base] : baseNames) {
-        if (name == baseName) {
-            return base;
-        }
-    }
-    OV_LOGF(Logging::Level::Error, nullptr, "%s: unknown base path type '%s'.\n", "PathedFilename::getPathBase",
-            name);
-    return EXE_PATH;
-}
-
-std::string PathedFilename::getBaseDirectory(PathBase base)
-{
-    switch (base) {
+std::string PathedFilename::getBaseDirectory(PathBase base) {
+  const std::string& suffix = productSuffix();
+  switch (base) {
     case APP_DATA:
-    case ROAMING_APP_DATA:
-        return KnownFolders::roamingAppData() + productSuffix();
-    case LOCAL_APP_DATA:
-        return KnownFolders::localAppData() + productSuffix();
-    case MY_DOCS:
-        return KnownFolders::documents();
-    case MY_PICTURES:
-        return KnownFolders::pictures();
-    case CWD:
-        return currentDirectory();
-    case EXE_PATH:
-        return OVUtil::getExecutableDirectory();
-    case RES_TREE:
-        // The resource tree is not mounted by anything yet: no directory.
-        return {};
+    case ROAMING_APP_DATA: return getApplicationDataDirectory(true) + suffix;
+    case LOCAL_APP_DATA: return getApplicationDataDirectory(false) + suffix;
+    case MY_DOCS: return getDocumentsDirectory();
+    case MY_PICTURES: return getPicturesDirectory();
+    case CWD: return OVResource::currentDirectory();
+    case EXE_PATH: {
+      const OVResource* resource = OVResource::instance();
+      return resource != nullptr ? resource->executableDirectory : OVUtil::getExecutableDirectory();
     }
-    return {};
+    case RES_TREE: return resourceTreeDirectory();
+  }
+  return {};
 }

@@ -14,7 +14,7 @@
 
 #include "oodle/oodle_lz.h"
 #include "resmgr/file_raw_accessor.h"
-#include "resmgr/pack_file_data.h"
+#include "resmgr/pack_file_system_index.h"
 
 namespace PackTest {
 
