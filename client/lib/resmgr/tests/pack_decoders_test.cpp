@@ -6,6 +6,7 @@
 #include "cstdmf/simple_thread.h"
 #include "cstdmf/task_system.h"
 #include "pack_entry_writers.h"
+#include "pack_test_helpers.h"
 #include "resmgr/pack_decoder_storage.h"
 #include "resmgr/pfs_file_streamer.h"
 #include "test_support.h"
@@ -15,8 +16,6 @@ namespace {
 using namespace PackTest;
 using ResMgrTest::loggedOnce;
 using ResMgrTest::ScopedCapture;
-
-std::string text(const BinaryPtr& block) { return block ? std::string(block->cdata(), block->length()) : "<null>"; }
 
 BinaryPtr decodeWhole(const pfs::FileData& data, IFileRawAccessorPtr raw) {
   pfs::DecoderStorage storage;
@@ -38,62 +37,11 @@ SmartPointer<pfs::PFSFileStreamer> openStream(Coding coding, const std::string& 
   return streamer;
 }
 
-std::string readPieces(IFileStreamer& streamer, uint64_t piece, uint64_t limit = UINT64_MAX) {
-  std::string out;
-  std::string buffer(piece, '\0');
-  while (streamer.bytesRemaining() > 0 && out.size() < limit) {
-    const uint64_t got = streamer.read(std::min(piece, limit - out.size()), buffer.data());
-    if (got == 0) break;
-    out.append(buffer.data(), got);
-  }
-  return out;
-}
-
-std::string readAt(IFileStreamer& streamer, uint64_t offset, uint64_t count) {
-  EXPECT_TRUE(streamer.setOffset(offset)) << offset;
-  std::string out(count, '\0');
-  out.resize(streamer.read(count, out.data()));
-  return out;
-}
-
-// Brings the task queues up for its lifetime: blocks and Oodle parts then go
-// to workers.
-class ScopedTaskManager {
- public:
-  explicit ScopedTaskManager(bool on = true) {
-    if (on) Concurrency::initTaskManager(8, 4);
-  }
-  ~ScopedTaskManager() { Concurrency::finiTaskManager(); }
-};
-
 class PackCodingTest : public ::testing::TestWithParam<std::tuple<Coding, bool>> {
  protected:
   ScopedTaskManager tasks_{std::get<1>(GetParam())};
   ScopedOodleCodec codec_;
 };
-
-TEST_P(PackCodingTest, WholeAndStreamedReadsGiveTheContent) {
-  const Coding coding = std::get<0>(GetParam());
-  const std::string content = randomContent(300000);
-  const std::string stored = encode(coding, content);
-  EXPECT_TRUE(text(decodeWhole(coding, content, stored)) == content);
-
-  for (const uint64_t piece : {7u, 1000u}) {
-    SCOPED_TRACE(piece);
-    SmartPointer<pfs::PFSFileStreamer> streamer = openStream(coding, content, stored);
-    EXPECT_TRUE(readPieces(*streamer, piece) == content);
-    EXPECT_EQ(streamer->bytesRemaining(), 0u);
-    // Backward and forward, across block and part boundaries, to the end.
-    for (const uint64_t offset : {150000u, 1000u, 65530u, 196600u, 299990u, 0u, 262143u}) {
-      SCOPED_TRACE(offset);
-      EXPECT_TRUE(readAt(*streamer, offset, piece) == content.substr(offset, piece));
-    }
-    ASSERT_TRUE(streamer->setOffset(100000));
-    EXPECT_TRUE(streamer->skip(-50000));
-    EXPECT_TRUE(readPieces(*streamer, piece, 70000) == content.substr(50000, 70000));
-    EXPECT_EQ(streamer->bytesRemaining(), 300000u - 120000u);
-  }
-}
 
 TEST_P(PackCodingTest, EveryTruncationOfTheStoredBytesFailsOrGivesTheContent) {
   const Coding coding = std::get<0>(GetParam());
