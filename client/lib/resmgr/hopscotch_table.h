@@ -99,3 +99,18 @@ extern template class HopscotchTable<uint64_t>;
 extern template class HopscotchTable<uint32_t>;
 
 }  // namespace resmgr
+
+namespace red::data {
+
+// The packed form of a hopscotch map in "content/assets.bin": `capacity`
+// buckets and as many values, value i belonging to bucket i.
+template <typename Key, typename Value = uint32_t>
+struct HashMapPrototype {
+  uint32_t capacity = 0;
+  uint32_t padding = 0;
+  resmgr::HopscotchBucket<Key>* buckets = nullptr;
+  Value* values = nullptr;
+};
+static_assert(sizeof(HashMapPrototype<uint64_t>) == 24);
+
+}  // namespace red::data
