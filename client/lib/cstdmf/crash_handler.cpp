@@ -1,4 +1,5 @@
 #include "cstdmf/crash_handler.h"
+#include "cstdmf/internal/standard_error.h"
 
 #include "cstdmf/critical_error_helper.h"
 #include "cstdmf/crash_report.h"
@@ -35,17 +36,7 @@ char accessDescription[1024];
 char fatalText[32768];
 char lastResortReport[CriticalErrorHelper::reportSize];
 
-void writeToStandardError(const char* text)
-{
-    size_t left = std::strlen(text);
-    while (left > 0) {
-        const ssize_t written = ::write(STDERR_FILENO, text, left);
-        if (written <= 0)
-            return;
-        text += written;
-        left -= static_cast<size_t>(written);
-    }
-}
+using OVUtil::Internal::writeToStandardError;
 
 // The crash path itself faulted: end the process with the fault, leaving
 // nothing more to chance.

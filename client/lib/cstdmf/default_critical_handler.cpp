@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "cstdmf/crash_dump.h"
+#include "cstdmf/internal/standard_error.h"
 #include "cstdmf/crash_report.h"
 #include "cstdmf/critical_error_helper.h"
 #include "cstdmf/error_message.h"
@@ -20,17 +21,7 @@ namespace {
 char report[reportSize];
 char dumpPath[pathSize];
 
-void writeToStandardError(const char* text)
-{
-    size_t left = std::strlen(text);
-    while (left > 0) {
-        const ssize_t written = ::write(STDERR_FILENO, text, left);
-        if (written <= 0)
-            return;
-        text += written;
-        left -= static_cast<size_t>(written);
-    }
-}
+using OVUtil::Internal::writeToStandardError;
 
 void runCriticalCallbacks(const char* text)
 {

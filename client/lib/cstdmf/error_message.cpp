@@ -1,4 +1,5 @@
 #include "cstdmf/error_message.h"
+#include "cstdmf/internal/standard_error.h"
 
 #include <unistd.h>
 
@@ -25,19 +26,7 @@ std::atomic<int32_t> criticalErrors{0};
 // exclusive by the very thread that failed.
 constexpr std::chrono::milliseconds criticalLogWait{2000};
 
-void writeToStandardError(const char* text)
-{
-    const char* rest = text;
-    size_t left = std::strlen(text);
-    while (left > 0) {
-        const ssize_t written = ::write(STDERR_FILENO, rest, left);
-        if (written <= 0) {
-            return;
-        }
-        rest += written;
-        left -= static_cast<size_t>(written);
-    }
-}
+using OVUtil::Internal::writeToStandardError;
 
 }  // namespace
 

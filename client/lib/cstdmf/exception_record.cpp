@@ -1,5 +1,7 @@
 #include "cstdmf/exception_record.h"
 
+#include "dbghelp/stack_walk.h"
+
 #include <unistd.h>
 
 namespace OV {
@@ -20,15 +22,6 @@ uintptr_t accessOperation(const ucontext_t& context)
 #else
     (void)context;
     return accessRead;
-#endif
-}
-
-uintptr_t instructionAddress(const ucontext_t& context)
-{
-#if defined(__x86_64__)
-    return static_cast<uintptr_t>(context.uc_mcontext.gregs[REG_RIP]);
-#elif defined(__aarch64__)
-    return static_cast<uintptr_t>(context.uc_mcontext.pc);
 #endif
 }
 
@@ -80,7 +73,7 @@ ExceptionRecord exceptionFromSignal(int signal, const siginfo_t& info, const uco
 {
     ExceptionRecord record;
     record.code = codeOf(signal, info, context);
-    record.address = instructionAddress(context);
+    record.address = dbghelp::instructionPointer(context);
     record.signal = signal;
     record.signalCode = info.si_code;
     record.threadId = static_cast<uint32_t>(::gettid());

@@ -51,6 +51,19 @@ public:
             Deleter::destroy(this);
     }
     int32_t refCount() const { return count_.load(std::memory_order_relaxed); }
+    // Takes a reference only while the count is above zero, so that a
+    // registry of plain pointers never revives an object whose last
+    // reference has gone and whose destructor may already be running.
+    bool tryIncRef() const
+    {
+        int32_t current = count_.load(std::memory_order_relaxed);
+        while (current > 0) {
+            if (count_.compare_exchange_weak(current, current + 1, std::memory_order_acq_rel,
+                                             std::memory_order_relaxed))
+                return true;
+        }
+        return false;
+    }
 
 protected:
     SafeReferenceCountBase() = default;

@@ -21,15 +21,7 @@ TaskQueue& TaskGraph::queue()
 
 Task* TaskGraph::takeTask(TaskFunction function, void* argument, bool waitable)
 {
-    Task* task = queue().takeFreeTask();
-    task->function = function;
-    task->argument = argument;
-    task->pending.store(1, std::memory_order_release);
-    task->successors = nullptr;
-    task->event.reset();
-    task->waitable = waitable;
-    task->graph = nullptr;
-    return task;
+    return queue().takeFreeTask(function, argument, waitable);
 }
 
 void TaskGraph::reset(size_t capacity)

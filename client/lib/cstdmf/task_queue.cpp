@@ -73,9 +73,17 @@ void TaskQueue::stop(bool runRemaining)
     }
 }
 
-Task* TaskQueue::takeFreeTask()
+Task* TaskQueue::takeFreeTask(TaskFunction function, void* argument, bool waitable)
 {
-    return takeSpinning(pool_);
+    Task* task = takeSpinning(pool_);
+    task->function = function;
+    task->argument = argument;
+    task->pending.store(1, std::memory_order_release);
+    task->successors = nullptr;
+    task->event.reset();
+    task->waitable = waitable;
+    task->graph = nullptr;
+    return task;
 }
 
 SuccessorNode* TaskQueue::takeFreeNode()
@@ -92,14 +100,7 @@ void TaskQueue::makeReady(Task* task)
 
 TaskHandle TaskQueue::scheduleTask(TaskFunction function, void* argument, bool waitable)
 {
-    Task* task = takeFreeTask();
-    task->function = function;
-    task->argument = argument;
-    task->pending.store(1, std::memory_order_release);
-    task->successors = nullptr;
-    task->event.reset();
-    task->waitable = waitable;
-    task->graph = nullptr;
+    Task* task = takeFreeTask(function, argument, waitable);
     if (task->pending.fetch_sub(1, std::memory_order_acq_rel) == 1)
         makeReady(task);
     return TaskHandle(this, task);

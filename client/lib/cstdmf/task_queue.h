@@ -90,8 +90,9 @@ private:
     };
 
     // Both spin while the pool is empty: an owner holding every task must
-    // give one back before anyone can go on.
-    Task* takeFreeTask();
+    // give one back before anyone can go on. A task comes out set up to run
+    // `function` once its one pending count is released.
+    Task* takeFreeTask(TaskFunction function, void* argument, bool waitable);
     SuccessorNode* takeFreeNode();
     void makeReady(Task* task);
     void runTask(Task* task);

@@ -67,9 +67,4 @@ private:
     Registrations write_;
 };
 
-// Hooks around every wait: the script layer releases its interpreter lock
-// there. Both do nothing until set.
-using WaitHook = void (*)();
-void setWaitHooks(WaitHook beforeWait, WaitHook afterWait);
-
 } // namespace OV::Mercury

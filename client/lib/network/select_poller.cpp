@@ -10,26 +10,16 @@
 #include <thread>
 
 #include "cstdmf/log.h"
+#include "cstdmf/wait_hooks.h"
 #include "winsock/socket_errors.h"
 
 namespace OV::Mercury {
 
 namespace {
 
-void doNothing() {}
-
-WaitHook beforeWaitHook = doNothing;
-WaitHook afterWaitHook = doNothing;
-
 bool contains(const std::vector<int>& set, int fd) { return std::find(set.begin(), set.end(), fd) != set.end(); }
 
 } // namespace
-
-void setWaitHooks(WaitHook beforeWait, WaitHook afterWait)
-{
-    beforeWaitHook = beforeWait != nullptr ? beforeWait : doNothing;
-    afterWaitHook = afterWait != nullptr ? afterWait : doNothing;
-}
 
 bool SelectPoller::addDescriptor(DescriptorSet& set, int fd)
 {
@@ -101,7 +91,7 @@ int SelectPoller::processPendingEvents(double maxWait)
     timeout.tv_sec = static_cast<time_t>(wholeSeconds);
     timeout.tv_nsec = static_cast<long>((maxWait - wholeSeconds) * 1e6) * 1000;
 
-    beforeWaitHook();
+    beforeWait();
     int count = 0;
     DescriptorSet readyRead;
     DescriptorSet readyWrite;
@@ -138,7 +128,7 @@ int SelectPoller::processPendingEvents(double maxWait)
             count = static_cast<int>(readyRead.size() + readyWrite.size() + readyError.size());
         }
     }
-    afterWaitHook();
+    afterWait();
 
     if (count > 0) {
         // Read and write readiness in registration order, like select's sets.

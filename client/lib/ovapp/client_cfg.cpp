@@ -4,7 +4,7 @@
 
 #include "cstdmf/process_command_line.h"
 #include "cstdmf/string_conversion.h"
-#include "pyscript/script_args.h"
+#include "pyscript/script.h"
 #include "zuCore/command_line.h"
 
 namespace OV {
@@ -92,7 +92,7 @@ bool parseCommandLine(ClientCfg& cfg, int argc, const char* const* argv, ZU::Str
         messages.appendf("Too many script arguments, max = %zu", maxScriptArgs);
         return false;
     }
-    Script::scriptArgs().args = cfg.scriptArgs;
+    Script::argv() = cfg.scriptArgs;
     cfg.options.safeMode = cfg.options.safeMode || cfg.options.resetPreferences;
     cfg.options.commandLine = narrowCommandLine();
     return true;

@@ -1,9 +1,17 @@
 #include "ovapp/ov_win_main.h"
 
+#include <chrono>
+#include <string>
+
 #include "cstdmf/assertion_report.h"
 #include "cstdmf/task_system.h"
+#include "pyscript/script.h"
+#include "pyscript/script_host.h"
 #include "ovapp/app_logging.h"
 #include "ovapp/client_cfg.h"
+#include "resmgr/auto_config.h"
+#include "resmgr/data_section_census.h"
+#include "resmgr/ov_resource.h"
 #include "zuCore/assert.h"
 
 namespace OV {
@@ -28,6 +36,58 @@ public:
     TaskManagerScope& operator=(const TaskManagerScope&) = delete;
 };
 
+// The resource manager from the mounting of the resource paths to shutdown.
+class ResourcesScope {
+public:
+    explicit ResourcesScope(const AppOptions& options) { OVResource::init(options.resPaths, options.safeMode); }
+    ~ResourcesScope()
+    {
+        // Sections released after this find no census to leave.
+        DSCStuff::deleteInstance();
+        OVResource::fini();
+    }
+    ResourcesScope(const ResourcesScope&) = delete;
+    ResourcesScope& operator=(const ResourcesScope&) = delete;
+};
+
+// The engine configuration: every registered configuration value is filled
+// from the copies of "resources.xml", whose first copy is the root the rest
+// of the program reads. Null when the resource tree has none.
+DataSectionPtr loadEngineConfig()
+{
+    AutoConfig::configureFromFile("resources.xml");
+    return OVResource::openSection("resources.xml");
+}
+
+// The interpreter, from the script start-up to shutdown. It runs the
+// personality on the main thread; the script paths resolve through the
+// mounted resource tree.
+class ScriptScope {
+public:
+    ScriptScope()
+        : start_(std::chrono::steady_clock::now())
+        , host_([start = start_] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        })
+    {
+        Script::setPathResolver([](std::string& path) {
+            return static_cast<Script::FileKind>(OVResource::resolveToAbsolutePath(path));
+        });
+        Script::postInit(host_.init({"scripts/client_common", "scripts/client_components"}, "client"));
+    }
+    ~ScriptScope()
+    {
+        host_.fini();
+        Script::setPathResolver({});
+    }
+    ScriptScope(const ScriptScope&) = delete;
+    ScriptScope& operator=(const ScriptScope&) = delete;
+
+private:
+    std::chrono::steady_clock::time_point start_;
+    Script::ScriptHost host_;
+};
+
 } // namespace
 
 int OVWinMain()
@@ -44,10 +104,10 @@ int OVWinMain()
     applyClientCfg(cfg);
     const TaskManagerScope taskManager;
 
-    // No resource path is mounted yet, so there is no engine configuration:
-    // the log file takes its defaults.
-    const DataSectionPtr config;
+    const ResourcesScope resources(cfg.options);
+    const DataSectionPtr config = loadEngineConfig();
     startAppLogging(config);
+    const ScriptScope scripts;
     return 0;
 }
 

@@ -2,7 +2,6 @@
 
 #include <atomic>
 
-#include "resmgr/internal/reference_count_access.h"
 
 namespace {
 
@@ -27,7 +26,7 @@ void DSCStuff::deleteInstance() { delete censusSlot.exchange(nullptr, std::memor
 DataSectionPtr DSCStuff::find(std::string_view path) {
   std::lock_guard<std::mutex> guard(lock_);
   const auto it = byPath_.find(path);
-  if (it == byPath_.end() || !ResMgrInternal::tryIncRef(*it->second)) return nullptr;
+  if (it == byPath_.end() || !it->second->tryIncRef()) return nullptr;
   // The reference just taken moves into the result.
   DataSectionPtr section(it->second);
   it->second->decRef();
@@ -40,7 +39,7 @@ DataSectionPtr DSCStuff::add(const std::string& path, DataSectionPtr section) {
     std::lock_guard<std::mutex> guard(lock_);
     const auto it = byPath_.find(path);
     if (it != byPath_.end()) {
-      if (ResMgrInternal::tryIncRef(*it->second)) {
+      if (it->second->tryIncRef()) {
         DataSectionPtr stored(it->second);
         it->second->decRef();
         return stored;  // the section passed in goes after the lock is left

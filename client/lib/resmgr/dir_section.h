@@ -25,7 +25,6 @@ class DirSection : public DataSection {
   // When on, every file a directory section reads is logged (DEBUG,
   // "AccessMonitor"). Set by the application from the engine configuration.
   static void setAccessMonitor(bool on) { accessMonitor_ = on; }
-  static bool accessMonitor() { return accessMonitor_; }
 
   const std::string& path() const { return path_; }
 

@@ -148,11 +148,13 @@ void PackFileSystemIndexImpl::registerRoots() {
     }
     for (uint32_t i = 0; i < root->fileInfosNumber; ++i) {
       FileInfoPrototype* file = &root->fileInfos[i];
-      files_[file->resourceID] = file;
+      const ResourceID id = file->resourceID;  // read out of the byte-aligned record
+      files_[id] = file;
     }
     for (uint32_t i = 0; i < root->volumesNumber; ++i) {
       VolumePrototype* volume = &root->volumes[i];
-      volumes_[volume->ID] = volume;
+      const ResourceID id = volume->ID;
+      volumes_[id] = volume;
     }
   }
 }

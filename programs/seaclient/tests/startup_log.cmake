@@ -1,9 +1,15 @@
 # Runs the client once on the sample resource tree and checks that its log file
-# holds the banner and the records cached during start-up.
+# holds the banner, that the log was configured from the tree's resources.xml
+# and that the sample personality ran from start-up to shutdown. With SAMPLE_DIR the client starts in that directory without
+# --res and mounts what its paths.xml names.
 get_filename_component(exe_dir "${SEACLIENT}" DIRECTORY)
 set(log "${exe_dir}/profile/python.log")
 file(REMOVE_RECURSE "${exe_dir}/profile")
-execute_process(COMMAND "${SEACLIENT}" --res "${SAMPLE_RES}" RESULT_VARIABLE result)
+if(DEFINED SAMPLE_DIR)
+  execute_process(COMMAND "${SEACLIENT}" WORKING_DIRECTORY "${SAMPLE_DIR}" RESULT_VARIABLE result)
+else()
+  execute_process(COMMAND "${SEACLIENT}" --res "${SAMPLE_RES}" RESULT_VARIABLE result)
+endif()
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "seaclient exited with ${result}")
 endif()
@@ -12,10 +18,18 @@ foreach(expected
     "/============================================================================================================\\"
     "seaclient "
     " starting on "
-    ": NOTICE: [Other] No section scriptLogger in provided config, use default python.log\n"
+    "INFO: [Script] [Personality] onInit(False): component client"
+    "INFO: [Script] [Personality] onFini after a started run"
     "\\============================================================================================================/")
   string(FIND "${text}" "${expected}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "python.log lacks '${expected}':\n${text}")
+  endif()
+endforeach()
+# Without the engine configuration the log would say that it took defaults.
+foreach(unexpected "No section scriptLogger" "ERROR" "CRITICAL")
+  string(FIND "${text}" "${unexpected}" at)
+  if(NOT at EQUAL -1)
+    message(FATAL_ERROR "python.log holds '${unexpected}':\n${text}")
   endif()
 endforeach()

@@ -1,5 +1,7 @@
 #include "network/select_poller.h"
 
+#include "cstdmf/wait_hooks.h"
+
 #include <gtest/gtest.h>
 
 #include <poll.h>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pyscript/script_args.h"
+#include "pyscript/script.h"
 
 namespace OV {
 namespace {
@@ -82,19 +82,19 @@ TEST(ClientCfg, SwitchesReachTheirFields)
     EXPECT_EQ(flags.cfg.enableWebEvents, true);
     EXPECT_EQ(flags.cfg.skipBattleResults, true);
     EXPECT_EQ(flags.cfg.scriptArgs, std::vector<std::string>{"seaclient"});
-    EXPECT_EQ(Script::scriptArgs().args, std::vector<std::string>{"seaclient"});
+    EXPECT_EQ(Script::argv(), std::vector<std::string>{"seaclient"});
 }
 
 TEST(ClientCfg, ParseIsLenientAndPublishesTheScriptArguments)
 {
-    Script::scriptArgs().args.clear();
+    Script::argv().clear();
     const Parsed p = parse({"seaclient", "--safe=", "--res", "-x", "--unknown", "--apptype"});
     EXPECT_TRUE(p.ok) << p.messages;
     EXPECT_EQ(p.messages, "");
     EXPECT_FALSE(p.cfg.options.safeMode) << "an empty value makes a flag false";
     EXPECT_EQ(p.cfg.options.resPaths, "") << "a value switch followed by a switch has no value";
     EXPECT_FALSE(p.cfg.appType.has_value());
-    EXPECT_EQ(Script::scriptArgs().args, std::vector<std::string>{"seaclient"});
+    EXPECT_EQ(Script::argv(), std::vector<std::string>{"seaclient"});
     EXPECT_STRNE(p.cfg.options.commandLine, "");
 }
 
