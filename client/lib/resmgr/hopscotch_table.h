@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 // The open-addressed hash map of the prototype database, from a key (the
@@ -38,19 +39,32 @@ inline constexpr uint32_t kHopscotchPrimes[kHopscotchPrimeCount] = {
     49157,    98317,    196613,   393241,    786433,    1572869,   3145739,   6291469,   12582917,
     25165843, 50331653, 100663319, 201326611, 402653189, 805306457, 1610612741};
 
-// The bucket holding `key` among `capacity` buckets, or -1.
+// The bucket holding `key` among `capacity` buckets, or -1. Buckets inside
+// a file may lie at any address, so they are read byte-wise.
 template <class Key>
 int32_t hopscotchFind(const HopscotchBucket<Key>* buckets, uint32_t capacity, Key key) {
   if (capacity == 0) return -1;
+  auto bucketAt = [buckets](uint32_t index) {
+    HopscotchBucket<Key> bucket;
+    std::memcpy(&bucket, reinterpret_cast<const char*>(buckets) + uint64_t(index) * sizeof bucket, sizeof bucket);
+    return bucket;
+  };
   const uint32_t home = static_cast<uint32_t>(key % capacity);
-  uint32_t hops = buckets[home].neighbourhood & ~kHopscotchOccupied;
+  uint32_t hops = bucketAt(home).neighbourhood & ~kHopscotchOccupied;
   while (hops != 0) {
     const uint32_t i = static_cast<uint32_t>(__builtin_ctz(hops));
     hops &= hops - 1;
     const uint32_t at = static_cast<uint32_t>((uint64_t(home) + i) % capacity);
-    if (buckets[at].key == key) return static_cast<int32_t>(at);
+    if (bucketAt(at).key == key) return static_cast<int32_t>(at);
   }
   return -1;
+}
+
+// Value i of a map, read byte-wise for the same reason.
+inline uint32_t hopscotchValue(const uint32_t* values, int32_t index) {
+  uint32_t value;
+  std::memcpy(&value, reinterpret_cast<const char*>(values) + uint64_t(index) * 4, 4);
+  return value;
 }
 
 template <class Key>

@@ -49,10 +49,18 @@ void logMissingLoader(std::string_view typeName);
 
 namespace prototype_types {
 
+// Logs that a type's records do not lie on their alignment.
+void logMisalignedRecords(std::string_view typeName);
+
 template <typename T>
 StaticPrototypeArray* createStaticArray(std::byte* data, uint64_t size) {
   const auto array = packing::createStaticArray<T>(data, size, packing::Schema<T>::name);
   if (!array) return nullptr;
+  // Records are handed out as T: they must lie where a T may.
+  if (reinterpret_cast<uintptr_t>(array->items) % alignof(T) != 0) {
+    logMisalignedRecords(packing::Schema<T>::name);
+    return nullptr;
+  }
   return new StaticPrototypeArray{reinterpret_cast<std::byte*>(array->items), array->count};
 }
 

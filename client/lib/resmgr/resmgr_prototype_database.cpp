@@ -15,6 +15,11 @@ namespace {
 // Paths rebuilt from stored records end here, whatever the records say.
 constexpr size_t kMaxPathLength = 4096;
 
+template <typename T>
+bool aligned(const T* records) {
+  return reinterpret_cast<uintptr_t>(records) % alignof(T) == 0;
+}
+
 const char* checkHeader(const BinaryBlock& file) {
   if (file.length() < sizeof(DatabaseFileHeader)) return "Size is too small";
   DatabaseFileHeader header;
@@ -32,6 +37,12 @@ const char* checkHeader(const BinaryBlock& file) {
 }
 
 }  // namespace
+
+namespace prototype_types {
+void logMisalignedRecords(std::string_view typeName) {
+  OV_LOG(Logging::Level::Error, "Other", "Can't unpack {} prototypes' array: its records are not aligned\n", typeName);
+}
+}  // namespace prototype_types
 
 void logMissingLoader(std::string_view typeName) {
   OV_LOG(Logging::Level::Error, "Other", "No loader is installed for {} prototypes\n", typeName);
@@ -78,6 +89,13 @@ int PrototypeDatabase::load(BinaryPtr file, std::string_view path) {
 }
 
 int PrototypeDatabase::initStaticDatabase(PrototypesDatabasePrototype& root, std::string_view path) {
+  // Records of the root's arrays are used where they lie: they must be
+  // aligned as their types need.
+  if (!aligned<PrototypesGenericArray>(root.databases) || !aligned<PathInfoPrototype>(root.pathsStorage.data)) {
+    OV_LOGF(Logging::Level::Error, "Other", "Corrupted binary database file '%s': %s\n", std::string(path).c_str(),
+            "Misaligned records");
+    return Corrupt;
+  }
   const std::vector<uint32_t> types = registry_.indices();
   if (root.databasesCount != types.size()) {
     OV_LOGF(Logging::Level::Error, "Other", "Types count mismatch in database file '%s'. Expected %i got %i\n",

@@ -151,7 +151,7 @@ const T* PrototypeDatabase::getPrototype(ResourceID id) {
     }
   }
   if (const int32_t at = findStatic(id); at >= 0) {
-    const PrototypeInfo info{staticMap_.values[at]};
+    const PrototypeInfo info{hopscotchValue(staticMap_.values, at)};
     if (!checkType(id, info, type)) return nullptr;
     if (info.state() != PrototypeState::Ready) return nullptr;
     return std::launder(reinterpret_cast<const T*>(staticRecord(info, sizeof(T))));

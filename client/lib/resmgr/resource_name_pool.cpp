@@ -28,7 +28,7 @@ std::optional<std::string_view> ResourceNamePool::staticText(StringID id) const 
   if (staticText_ == nullptr) return std::nullopt;
   const int32_t at = resmgr::hopscotchFind(static_.buckets, static_.capacity, id);
   if (at < 0) return std::nullopt;
-  const uint32_t offset = static_.values[at];
+  const uint32_t offset = resmgr::hopscotchValue(static_.values, at);
   if (offset >= staticSize_) return std::string_view();
   const char* start = staticText_ + offset;
   const void* end = std::memchr(start, '\0', staticSize_ - offset);

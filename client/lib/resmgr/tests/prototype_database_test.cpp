@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "assets_bin_writer.h"
 #include "cstdmf/tests/temp_dir.h"
@@ -202,6 +205,29 @@ TEST_F(PrototypeDatabaseFileTest, PointersOutOfPlaceAreRefusedWithTheirTrail) {
   EXPECT_EQ(capture.matching("Pointer is referencing outside of bounds").size(), 1u);
 }
 
+TEST_F(PrototypeDatabaseFileTest, RecordsOffTheirAlignmentAreRefused) {
+  std::string file = writer_.write();
+  auto at = [&](size_t offset) {
+    int64_t value;
+    std::memcpy(&value, &file[offset], 8);
+    return value;
+  };
+  const size_t entries = 16 + size_t(at(16 + 88));
+  const size_t modelEntry = entries + 24 * 3;
+  const size_t models = modelEntry + size_t(at(modelEntry + 16));
+  // One model, 4 bytes into the block's records: inside the block, off the
+  // records' 8-byte alignment.
+  const int32_t one = 1;
+  const int64_t offset = 20;
+  std::memcpy(&file[models], &one, 4);
+  std::memcpy(&file[models + 8], &offset, 8);
+  AssetsBinWriter::reseal(file);
+  ScopedCapture capture;
+  EXPECT_EQ(PrototypeDatabase().load(block(file)), PrototypeDatabase::Corrupt);
+  EXPECT_TRUE(loggedOnce(capture, "Can't unpack ModelPrototype prototypes' array: its records are not aligned",
+                         Logging::Level::Error));
+}
+
 TEST_F(PrototypeDatabaseFileTest, EveryTruncationIsRefused) {
   const std::string good = writer_.write();
   ScopedCapture quiet;
@@ -380,6 +406,38 @@ TEST(PrototypeDatabaseStartDeathTest, CorruptFileEndsTheStartUp) {
         OVResource::init(dir.file("res"), false);
       },
       ::testing::ExitedWithCode(7), "Corrupted assets database!");
+}
+
+}  // namespace
+
+namespace {
+
+// tests/data/assets.bin was written by a script of its own, apart from this
+// code: a visual with a render set of two node names, two models (the second
+// the resource 5), a failed model (12), the text "hull" and the path "a".
+TEST(PrototypeDatabaseSampleTest, FileOfAnIndependentWriterLoads) {
+  const char* data = std::getenv("OV_TEST_DATA");
+  ASSERT_NE(data, nullptr);
+  std::ifstream in(std::string(data) + "/assets.bin", std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  resmgr::PrototypeDatabase database;
+  ASSERT_EQ(database.load(block(bytes)), resmgr::PrototypeDatabase::Loaded);
+  database.createDynamicArrays();
+  const model::ModelPrototype* model = database.getPrototype<model::ModelPrototype>(5);
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(model->parentResourceId, 1u);
+  EXPECT_EQ(model->visualResourceId, 2u);
+  EXPECT_EQ(model->extent, 10.f);
+  const Moo::VisualPrototype* visual = database.getPrototype<Moo::VisualPrototype>(9);
+  ASSERT_NE(visual, nullptr);
+  ASSERT_EQ(visual->renderSetsCount, 1u);
+  EXPECT_EQ(visual->renderSets[0].materialNameId, 3u);
+  ASSERT_EQ(visual->renderSets[0].nodesCount, 2);
+  EXPECT_EQ(visual->renderSets[0].nodeNameIds[1], 8u);
+  EXPECT_EQ(database.getPrototype<model::ModelPrototype>(12), nullptr);
+  EXPECT_EQ(database.strings().find(Murmur3Hasher::hashText("hull")), "hull");
+  ASSERT_NE(database.pathsStorage().find(77), nullptr);
+  EXPECT_EQ(database.pathsStorage().find(77)->name.view(), "a");
 }
 
 }  // namespace
