@@ -11,8 +11,12 @@
 //   nested record F t <its fields> <name>
 //   array         A p <kind> <size> <name> C <count kind> <count size> <count name>
 //                 (an array of records: A p t <their fields> <name> C ...)
+//   enumeration   F <name>
+//   tagged union  F type F type, then per alternative E O p t <its fields>
+//                 <its name>
 // Kinds: t a value copied as bytes (ids, small vectors, matrices; declared
-// as Opaque) or a record, f floating point, u unsigned, i signed integer.
+// as Opaque) or a record, f floating point, u unsigned, i signed integer
+// (a character is i1).
 
 #include <cstdint>
 #include <string>
@@ -64,7 +68,8 @@ void appendElement(std::string& out) {
 template <typename T>
 void appendField(std::string& out, const packing::Value<T>& field) {
   out += 'F';
-  appendElement<T>(out);
+  // An enumeration names itself only.
+  if constexpr (!std::is_enum_v<T>) appendElement<T>(out);
   out += field.name;
 }
 
@@ -84,6 +89,14 @@ void appendField(std::string& out, const packing::Array<E, C>& field) {
   out += kind<C>();
   out += std::to_string(sizeof(C));
   out += field.countName;
+}
+
+// A tagged union: its tag (an enumeration named "type"), then the union,
+// then per alternative E O p t <its fields> <its name>.
+template <typename... Alternatives>
+void appendField(std::string& out, const packing::Option<Alternatives...>&) {
+  out += "FtypeFtype";
+  ((out += "EOpt", appendFields<typename Alternatives::Type>(out), out += Alternatives::name), ...);
 }
 
 template <typename T>

@@ -46,6 +46,62 @@ TEST(PrototypeTypesTest, RegisteredTypesAndTheirLayoutHashes) {
             "ModelPrototypeFt8parentResourceIdFt8visualResourceIdFf4extentFu1flags");
 }
 
+// Two layouts the particle types will declare, with their published texts
+// and hashes: they check the signature rules beyond this module's types.
+struct PresetLayout {
+  ResourceID highID;
+  ResourceID lowID;
+};
+struct ContourPoint {
+  float x;
+  float y;
+};
+struct Contour {
+  int32_t count;
+  int32_t padding;
+  ContourPoint* points;
+};
+struct ContourLayout {
+  int32_t frameCount;
+  int32_t padding;
+  Contour* contours;
+};
+
+}  // namespace
+
+template <>
+struct resmgr::packing::Schema<PresetLayout> {
+  static constexpr std::string_view name = "EffectPresetPrototype";
+  static constexpr auto fields = std::make_tuple(Value<ResourceIdBytes>{0, "highID"}, Value<ResourceIdBytes>{8, "lowID"});
+};
+template <>
+struct resmgr::packing::Schema<ContourPoint> {
+  static constexpr std::string_view name = "ContourPoint";
+  static constexpr auto fields = std::make_tuple(Value<float>{0, "x"}, Value<float>{4, "y"});
+};
+template <>
+struct resmgr::packing::Schema<Contour> {
+  static constexpr std::string_view name = "Contour";
+  static constexpr auto fields =
+      std::make_tuple(Value<int32_t>{0, "count"}, Array<ContourPoint, int32_t>{0, 8, "points", "count"});
+};
+template <>
+struct resmgr::packing::Schema<ContourLayout> {
+  static constexpr std::string_view name = "AtlasContourProto";
+  static constexpr auto fields =
+      std::make_tuple(Value<int32_t>{0, "frameCount"}, Array<Contour, int32_t>{0, 8, "contours", "frameCount"});
+};
+
+namespace {
+
+TEST(PrototypeTypesTest, SignaturesOfNestedArraysAndOpaqueValues) {
+  EXPECT_EQ(layoutSignature<PresetLayout>(), "EffectPresetPrototypeFt8highIDFt8lowID");
+  EXPECT_EQ(layoutHash<PresetLayout>(), 0x5AA510BBu);
+  EXPECT_EQ(layoutSignature<ContourLayout>(),
+            "AtlasContourProtoFi4frameCountAptFi4countAptFf4xFf4ypointsCi4countcontoursCi4frameCount");
+  EXPECT_EQ(layoutHash<ContourLayout>(), 0x4981DDB0u);
+}
+
 // Packs records with the type's own operation and unpacks the block again.
 template <typename T>
 class Packed {
