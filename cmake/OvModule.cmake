@@ -5,7 +5,8 @@
 # folder from its *.cpp and internal/*.cpp files, its headers reachable as
 # <module>/<header>.h from the folder above, and, when present, one GoogleTest
 # binary from tests/*.cpp, one benchmark binary from bench/*.cpp and one
-# libFuzzer binary per fuzz/*_fuzz.cpp.
+# libFuzzer binary per fuzz/*_fuzz.cpp, and a soak test binary from
+# soak/*.cpp labelled "soak".
 #
 # Modules hold translation units that only register themselves from static
 # objects; nothing references them, so every consumer links the whole archive.
@@ -38,6 +39,24 @@ function(ov_module name)
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         DISCOVERY_MODE PRE_TEST
         PROPERTIES ENVIRONMENT "OV_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+    endif()
+  endif()
+
+  # Long-running tests (soak/*.cpp, which may use the module's test
+  # helpers) go into <name>_soak under the CTest label "soak", which the
+  # normal test run leaves out.
+  if(OV_BUILD_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/soak)
+    file(GLOB soak_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/soak/*.cpp)
+    if(soak_sources)
+      add_executable(${name}_soak ${soak_sources})
+      target_include_directories(${name}_soak PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+      target_link_libraries(${name}_soak PRIVATE ov_warnings ov_allocator
+        GTest::gtest GTest::gmock GTest::gtest_main ${MOD_TEST_DEPS})
+      ov_link_module(${name}_soak PRIVATE ${name})
+      gtest_discover_tests(${name}_soak
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+        DISCOVERY_MODE PRE_TEST
+        PROPERTIES LABELS soak ENVIRONMENT "OV_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
     endif()
   endif()
 

@@ -80,7 +80,7 @@ void Channel::sendBundle(Bundle& bundle)
 {
     onBeforeSend(bundle);
     bundle.finalise();
-    bundle.registerReplyOrders(&networkInterface_.requestManager(), this);
+    bundle.registerReplyOrders(networkInterface_.requestManagerIfAny(), this);
     doSend(bundle);
     if (&bundle == bundle_.get())
         resetBundle();
@@ -98,6 +98,15 @@ void Channel::resetBundle()
         bundlePrimer_->primeBundle(*bundle_);
 }
 
+void Channel::renewBundle()
+{
+    bundle_ = newBundle();
+    if (bundlePrimer_ != nullptr)
+        bundlePrimer_->primeBundle(*bundle_);
+}
+
+void Channel::stopInactivityDetection() { inactivityTimer_.cancel(); }
+
 void Channel::setBundlePrimer(BundlePrimer* primer)
 {
     bundlePrimer_ = primer;
@@ -112,7 +121,9 @@ void Channel::destroy()
     inactivityTimer_.cancel();
     closeTransport();
     isDestroyed_ = true;
-    networkInterface_.requestManager().failRequestsForChannel(this);
+    // An interface being taken apart has already told its requests.
+    if (RequestManager* requestManager = networkInterface_.requestManagerIfAny())
+        requestManager->failRequestsForChannel(this);
     if (listener_ != nullptr)
         listener_->onChannelGone(*this);
     decRef();

@@ -4,11 +4,13 @@
 #include <memory>
 
 #include "cstdmf/reference_count.h"
-#include "network/address.h"
+#include "cstdmf/smart_pointer.h"
 #include "cstdmf/timer_handle.h"
+#include "network/address.h"
 
 namespace OV::Mercury {
 
+class BlockCipher;
 class Bundle;
 class Channel;
 class NetworkInterface;
@@ -54,6 +56,8 @@ public:
     virtual void destroy();
     virtual void handleInactivityTimeout() { Channel::destroy(); }
     virtual int channelType() const = 0;
+    // Enciphers the channel's traffic with cipher from now on (null: none).
+    virtual void setEncryption(SmartPointer<BlockCipher> cipher) = 0;
     virtual double roundTripTimeInSeconds() const = 0;
     virtual int numResends() const = 0;
 
@@ -74,7 +78,9 @@ public:
 
     const Address& addr() const { return addr_; }
     Bundle& bundle() { return *bundle_; }
+    const Bundle& bundle() const { return *bundle_; }
     Bundle* secondaryBundle() { return secondaryBundle_.get(); }
+    const Bundle* secondaryBundle() const { return secondaryBundle_.get(); }
     void createSecondaryBundle() { secondaryBundle_ = newBundle(); }
     NetworkInterface& networkInterface() const { return networkInterface_; }
     uint64_t lastReceivedTime() const { return lastReceivedTime_; }
@@ -91,6 +97,12 @@ protected:
 
     // Empties the channel's bundle (making it on first use) and primes it.
     void resetBundle();
+    // Replaces the channel's bundle with a new one and primes it; what the
+    // old one held is dropped.
+    void renewBundle();
+    BundlePrimer* bundlePrimer() const { return bundlePrimer_; }
+    void setAddr(const Address& address) { addr_ = address; }
+    void stopInactivityDetection();
 
     void noteSent(uint64_t time, uint64_t packets, uint64_t bytes);
     void noteReceived(uint64_t time, uint64_t packets, uint64_t bytes);

@@ -101,6 +101,13 @@ int Endpoint::detach()
     return fd;
 }
 
+void Endpoint::adopt(int fd, AddressType addressType)
+{
+    Endpoint::close();
+    fd_ = fd;
+    addressType_ = addressType;
+}
+
 int Endpoint::implSendTo(const void* data, size_t size, int flags, const sockaddr* to, socklen_t toLength)
 {
     return static_cast<int>(::sendto(fd_, data, size, flags | Winsock::kNoSignal, to, toLength));

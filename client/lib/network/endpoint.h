@@ -25,6 +25,8 @@ public:
     virtual int close();
     // Hands the socket over without closing it.
     virtual int detach();
+    // Takes over a socket another endpoint detached, closing any it held.
+    void adopt(int fd, Mercury::AddressType addressType);
     virtual int implSendTo(const void* data, size_t size, int flags, const sockaddr* to, socklen_t toLength);
     virtual int implSend(const void* data, size_t size);
     virtual int implRecvFrom(void* buffer, size_t size, int flags, sockaddr* from, socklen_t* fromLength);

@@ -12,7 +12,18 @@ namespace OV::Mercury {
 // What a packet receiver receives; updated at most once a second.
 class ReceivingStats {
 public:
-    static constexpr size_t NUM_STATS = 9;
+    enum Stat : size_t {
+        BYTES_RECEIVED,
+        PACKETS_RECEIVED,
+        DUPLICATE_PACKETS_RECEIVED,
+        PACKETS_RECEIVED_OFF_CHANNEL,
+        BUNDLES_RECEIVED,
+        MESSAGES_RECEIVED,
+        OVERHEAD_BYTES_RECEIVED,
+        CORRUPTED_PACKETS_RECEIVED,
+        CORRUPTED_BUNDLES_RECEIVED,
+        NUM_STATS
+    };
 
     ReceivingStats();
     ReceivingStats(const ReceivingStats&) = delete;

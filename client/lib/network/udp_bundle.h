@@ -74,6 +74,10 @@ public:
     // packet that must not be transmitted now, or null.
     Packet* preparePackets(PacketChannelSteps* channel, SeqNum& offChannelSeq, uint64_t now);
 
+    // Makes the bundle's packets reliable though it holds no reliable
+    // message (a keep-alive).
+    void markReliable() { isReliable_ = true; }
+
     Packet* firstPacket() const { return firstPacket_.get(); }
     Packet* currentPacket() const { return currentPacket_; }
     bool isReliable() const { return isReliable_; }

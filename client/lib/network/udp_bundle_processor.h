@@ -6,8 +6,15 @@
 #include "network/interface_element.h"
 #include "network/message_header.h"
 #include "network/packet.h"
+#include "network/reason.h"
 
 namespace OV::Mercury {
+
+class Address;
+class InterfaceTable;
+class NetworkInterface;
+class ReceivingStats;
+class UDPChannel;
 
 // Reads the messages of one received bundle, a packet or a chain of them.
 class UDPBundleProcessor {
@@ -54,6 +61,11 @@ public:
 
     explicit UDPBundleProcessor(Packet* first) : first_(first) {}
     iterator begin() const { return iterator(first_); }
+
+    // Hands each message, in order, to the handler the table names for its
+    // id. The first message that cannot be read ends the bundle.
+    Reason dispatchMessages(InterfaceTable& table, const Address& source, UDPChannel* channel,
+                            NetworkInterface& networkInterface, ReceivingStats* stats);
 
 private:
     Packet* first_;

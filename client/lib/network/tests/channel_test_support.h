@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "network/block_cipher.h"
 #include "network/channel.h"
 #include "network/udp_bundle.h"
 
@@ -23,6 +24,7 @@ public:
     bool hasUnsentData() const override { return true; }
     bool isExternal() const override { return true; }
     int channelType() const override { return type_; }
+    void setEncryption(SmartPointer<BlockCipher>) override {}
     double roundTripTimeInSeconds() const override { return 0.0; }
     int numResends() const override { return 0; }
 

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <set>
+
+#include "network/address.h"
+#include "network/packet.h"
+#include "network/reason.h"
+
+namespace OV {
+class Endpoint;
+}
+
+namespace OV::Mercury {
+
+class EventDispatcher;
+class NetworkInterface;
+class OnceOffSender;
+class PacketLossParameters;
+class RescheduledSender;
+class SendingStats;
+class UDPBundle;
+class UDPChannel;
+
+// The last step of a network interface's send path: has a bundle build its
+// packets, applies the artificial loss and latency, starts the resends of
+// reliable packets sent on no channel, and writes each packet through the
+// channel's filter to the socket.
+class PacketSender {
+public:
+    PacketSender(Endpoint& socket, NetworkInterface& networkInterface, EventDispatcher& dispatcher,
+                 OnceOffSender& onceOffSender, SendingStats& stats, PacketLossParameters& lossParameters);
+    PacketSender(const PacketSender&) = delete;
+    PacketSender& operator=(const PacketSender&) = delete;
+    ~PacketSender();
+
+    // Sends a whole bundle to address, on channel or on none.
+    void send(const Address& address, UDPBundle& bundle, UDPChannel* channel);
+    // Sends one packet of a bundle, or a recorded packet again (resend).
+    void sendPacket(const Address& address, Packet* packet, UDPChannel* channel, bool resend);
+    // True when artificial loss dropped the packet or latency delayed it.
+    bool rescheduleSend(const Address& address, Packet* packet, UDPChannel* channel);
+    Reason transmitPacket(const Address& address, Packet* packet, UDPChannel* channel);
+    Reason basicSendWithRetries(const Address& address, Packet* packet);
+    Reason basicSendSingleTry(const Address& address, Packet* packet);
+
+    // Ends the delayed sends still waiting; the interface does this before
+    // it takes itself apart.
+    void cancelDelayedSends();
+
+    Endpoint& socket() const { return socket_; }
+    SeqNum offChannelSeq() const { return offChannelSeq_; }
+
+private:
+    friend class RescheduledSender;
+
+    Endpoint& socket_;
+    NetworkInterface& networkInterface_;
+    EventDispatcher& dispatcher_;
+    OnceOffSender& onceOffSender_;
+    SendingStats& stats_;
+    SeqNum offChannelSeq_ = 1;
+    PacketLossParameters& lossParameters_;
+    std::set<RescheduledSender*> delayedSends_;
+};
+
+} // namespace OV::Mercury
