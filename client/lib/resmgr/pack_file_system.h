@@ -48,7 +48,6 @@ class PackFileSystem final : public IFileSystem {
   bool isReadOnly() const override { return true; }
   std::vector<std::string> mountedPaths() const override { return {mountPath}; }
 
-  const IPackFileSystemIndex& index() const { return *index_; }
   details::PackFileAccessorsManager& accessors() { return accessors_; }
 
  private:
