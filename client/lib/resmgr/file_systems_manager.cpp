@@ -47,7 +47,9 @@ std::vector<std::string> splitList(std::string_view text) {
 
 }  // namespace
 
-void FileSystemsManager::setPackFileSystemFactory(PackFileSystemFactory factory) { packFactory.store(factory); }
+FileSystemsManager::PackFileSystemFactory FileSystemsManager::setPackFileSystemFactory(PackFileSystemFactory factory) {
+  return packFactory.exchange(factory);
+}
 
 FileSystemsManager::FileSystemsManager(IFileSystemPtr nativeFileSystem)
     : nativeFileSystem_(std::move(nativeFileSystem)) {

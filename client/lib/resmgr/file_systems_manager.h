@@ -41,7 +41,8 @@ class FileSystemsManager : public SafeReferenceCountBase<StandardDeleter> {
   // version, 2 any other failure. The pack file system installs one.
   using PackFileSystemFactory = IFileSystemPtr (*)(const std::string& absolutePath, int32_t& status,
                                                    const pfs::PackFileSystemOptions& options);
-  static void setPackFileSystemFactory(PackFileSystemFactory factory);
+  // Answers the factory it replaces.
+  static PackFileSystemFactory setPackFileSystemFactory(PackFileSystemFactory factory);
 
   // `nativeFileSystem` serves absolute paths and makes directories; nested
   // groups share it.

@@ -108,9 +108,7 @@ void OVResource::init(std::string_view resourcePaths, bool safeMode) {
   }
 
   resource->initVersionData();
-  // Prebuilt descriptions join here once the program reads a database file;
-  // until then every description is built on demand.
-  resource->prototypeDatabase.initDynamicDatabase();
+  resource->prototypeDatabase.init();
 }
 
 void OVResource::releaseTree() {
@@ -125,6 +123,7 @@ void OVResource::releaseTree() {
 void OVResource::fini() {
   OVResource* resource = instance();
   if (resource != nullptr) {
+    resource->prototypeDatabase.destroyArrays();
     resource->releaseTree();
     if (ownsInstance) {
       ownsInstance = false;

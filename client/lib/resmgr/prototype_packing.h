@@ -126,14 +126,17 @@ struct Nested {
   std::string_view name;
 };
 
-// A count field (int32_t, uint32_t read as int32_t, or uint16_t) and a
-// pointer field of the same record.
+// A count field (int32_t, uint32_t read as int32_t, int16_t, uint16_t or
+// uint8_t) and a pointer field of the same record. `countName` names the
+// count field where a layout signature needs it.
 template <typename Element, typename Count>
 struct Array {
-  static_assert(std::is_same_v<Count, int32_t> || std::is_same_v<Count, uint32_t> || std::is_same_v<Count, uint16_t>);
+  static_assert(std::is_same_v<Count, int32_t> || std::is_same_v<Count, uint32_t> || std::is_same_v<Count, int16_t> ||
+                std::is_same_v<Count, uint16_t> || std::is_same_v<Count, uint8_t>);
   size_t countOffset;
   size_t pointerOffset;
   std::string_view name;
+  std::string_view countName = {};
 };
 
 template <size_t N>
@@ -188,8 +191,8 @@ inline void storePointer(std::byte* at, const void* pointer) { store(at, reinter
 
 template <typename Count>
 int64_t loadCount(const std::byte* at) {
-  if constexpr (std::is_same_v<Count, uint16_t>) return load<uint16_t>(at);
-  else return load<int32_t>(at);
+  if constexpr (std::is_same_v<Count, uint32_t>) return load<int32_t>(at);
+  else return load<Count>(at);
 }
 
 // Calls the pass on every field of T in declaration order, until an error.

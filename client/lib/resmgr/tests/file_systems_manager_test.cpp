@@ -209,6 +209,7 @@ TEST_F(FileSystemsManagerTest, TheTableHoldsThirtyTwo) {
 
 TEST_F(FileSystemsManagerTest, PacksGoThroughTheInstalledFactory) {
   FileSystemsManagerPtr m = manager();
+  const FileSystemsManager::PackFileSystemFactory installed = FileSystemsManager::setPackFileSystemFactory(nullptr);
   {
     ScopedCapture capture;
     EXPECT_FALSE(load(m, "<root><Paths><Path>packs<type>PFS</type></Path></Paths></root>"));
@@ -238,7 +239,7 @@ TEST_F(FileSystemsManagerTest, PacksGoThroughTheInstalledFactory) {
   answer = 2;
   EXPECT_FALSE(load(m, "<root><Paths><Path>bad<type>PFS</type></Path></Paths></root>"));
   EXPECT_EQ(m->addPackFilesystem(under("bad")), -1);
-  FileSystemsManager::setPackFileSystemFactory(nullptr);
+  FileSystemsManager::setPackFileSystemFactory(installed);
 }
 
 TEST_F(FileSystemsManagerTest, QuestionsToEveryFileSystem) {
