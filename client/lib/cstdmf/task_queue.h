@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "cstdmf/internal/bounded_ring.h"
+#include "cstdmf/bounded_ring.h"
 #include "cstdmf/simple_thread.h"
 #include "cstdmf/task_handle.h"
 #include "winsync/event.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cstdmf/internal/bounded_ring.h"
+#include "cstdmf/bounded_ring.h"
 #include "cstdmf/task_graph.h"
 #include "scoped_capture.h"
 

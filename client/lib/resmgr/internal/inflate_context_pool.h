@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "cstdmf/internal/bounded_ring.h"
+#include "cstdmf/bounded_ring.h"
 
 namespace pfs::internal {
 
