@@ -9,17 +9,8 @@ namespace {
 using ScriptTest::eval;
 using ScriptTest::run;
 
-struct Case {
-    const char* expression;
-    const char* expected;
-};
-
-void expectAll(std::initializer_list<Case> cases)
-{
-    for (const Case& test : cases) {
-        EXPECT_EQ(eval(test.expression), test.expected) << test.expression;
-    }
-}
+using ScriptTest::Case;
+using ScriptTest::expectAll;
 
 class PyDataSectionWriteTest : public ::testing::Test {
 protected:

@@ -8,21 +8,12 @@ namespace {
 using ScriptTest::eval;
 using ScriptTest::run;
 
-struct Case {
-    const char* expression;
-    const char* expected;
-};
+using ScriptTest::Case;
+using ScriptTest::expectAll;
 
 class PyVectorOperatorsTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(run("from Math import Vector2, Vector3, Vector4"), ""); }
-
-    static void expectAll(std::initializer_list<Case> cases)
-    {
-        for (const Case& test : cases) {
-            EXPECT_EQ(eval(test.expression), test.expected) << test.expression;
-        }
-    }
 };
 
 TEST_F(PyVectorOperatorsTest, Arithmetic)

@@ -14,17 +14,8 @@ namespace {
 using ScriptTest::eval;
 using ScriptTest::run;
 
-struct Case {
-    std::string expression;
-    std::string expected;
-};
-
-void expectAll(std::initializer_list<Case> cases)
-{
-    for (const Case& test : cases) {
-        EXPECT_EQ(eval(test.expression), test.expected) << test.expression;
-    }
-}
+using ScriptTest::Case;
+using ScriptTest::expectAll;
 
 class ResMgrTest : public ::testing::Test {
 protected:

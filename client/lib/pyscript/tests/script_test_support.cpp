@@ -1,5 +1,7 @@
 #include "script_test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <Python.h>
 #include <zlib.h>
 
@@ -220,6 +222,13 @@ bool isDeathTestChild(int argc, char** argv)
         }
     }
     return false;
+}
+
+void expectAll(std::initializer_list<Case> cases)
+{
+    for (const Case& test : cases) {
+        EXPECT_EQ(eval(test.expression), test.expected) << test.expression;
+    }
 }
 
 }  // namespace ScriptTest

@@ -5,6 +5,7 @@
 // resource tree of its own (mounted as the resource manager's only path),
 // with a callback queue on a clock the tests set.
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,14 @@ std::string run(const std::string& code);
 std::string eval(const std::string& expression);
 // The pending script error as "<Type>: <message>", cleared; empty for none.
 std::string takeError();
+
+// One expression and the text `eval` must give for it.
+struct Case {
+    std::string expression;
+    std::string expected;
+};
+// Checks every case, naming the expression of each that fails.
+void expectAll(std::initializer_list<Case> cases);
 
 // Builds the harness's resource tree under `root` (used by child processes
 // that start an interpreter of their own).

@@ -10,17 +10,8 @@ namespace {
 using ScriptTest::eval;
 using ScriptTest::run;
 
-struct Case {
-    const char* expression;
-    const char* expected;
-};
-
-void expectAll(std::initializer_list<Case> cases)
-{
-    for (const Case& test : cases) {
-        EXPECT_EQ(eval(test.expression), test.expected) << test.expression;
-    }
-}
+using ScriptTest::Case;
+using ScriptTest::expectAll;
 
 constexpr const char* kKeyframeError =
     "TypeError: An item of a PySTLSequence of std::pair<float, SmartPointer<Vector4Provider> > must be set to a "
