@@ -244,20 +244,20 @@ bool Endpoint::findInterfaceByNetmask(const Address& address, int maskBits, char
     return false;
 }
 
-int Endpoint::findIndicatedInterface(const char* specification, char (&name)[kMaxInterfaceNameLength + 1])
+int Endpoint::findIndicatedInterface(const char* indication, char (&name)[kMaxInterfaceNameLength + 1])
 {
     name[0] = '\0';
-    if (specification == nullptr || specification[0] == '\0')
+    if (indication == nullptr || indication[0] == '\0')
         return -1;
 
     char working[kMaxInterfaceNameLength + 1];
-    copyName(working, specification);
+    copyName(working, indication);
 
     Address address;
     int maskBits = 32;
-    const char* slash = std::strchr(specification, '/');
-    if (slash != nullptr && slash - specification <= static_cast<ptrdiff_t>(kMaxInterfaceNameLength)) {
-        working[slash - specification] = '\0';
+    const char* slash = std::strchr(indication, '/');
+    if (slash != nullptr && slash - indication <= static_cast<ptrdiff_t>(kMaxInterfaceNameLength)) {
+        working[slash - indication] = '\0';
         const char* bitsText = slash + 1;
         const bool converted = hostToAddress(working, address, AddressType::NONE) == 0;
         maskBits = std::atoi(bitsText);
@@ -268,9 +268,9 @@ int Endpoint::findIndicatedInterface(const char* specification, char (&name)[kMa
         }
     } else if (interfaceNameToAddress(working, address) == 0) {
         copyName(name, working);
-    } else if (hostToAddress(specification, address, AddressType::NONE) != 0) {
+    } else if (hostToAddress(indication, address, AddressType::NONE) != 0) {
         OV_LOGF(Logging::Level::Error, "Network",
-                "Endpoint::findIndicatedInterface: No interface matching interface spec '%s' found\n", specification);
+                "Endpoint::findIndicatedInterface: No interface matching interface spec '%s' found\n", indication);
         return -1;
     }
 
@@ -282,7 +282,7 @@ int Endpoint::findIndicatedInterface(const char* specification, char (&name)[kMa
     OV_LOGF(Logging::Level::Error, "Network",
             "Endpoint::findIndicatedInterface: No interface matching netmask spec '%s' found (evals to "
             "%d.%d.%d.%d/%d)\n",
-            specification, b[0], b[1], b[2], b[3], maskBits);
+            indication, b[0], b[1], b[2], b[3], maskBits);
     return -2;
 }
 

@@ -59,8 +59,8 @@ public:
     // name; the port is kept. 0, or -1 when the name cannot be resolved.
     static int hostToAddress(const char* text, Mercury::Address& address, Mercury::AddressType typeFilter);
     // 0 with the interface's name, -1 for a missing or invalid
-    // specification, -2 when it names an address no interface has.
-    static int findIndicatedInterface(const char* specification, char (&name)[kMaxInterfaceNameLength + 1]);
+    // indication, -2 when it names an address no interface has.
+    static int findIndicatedInterface(const char* indication, char (&name)[kMaxInterfaceNameLength + 1]);
     static int interfaceNameToAddress(const char* name, Mercury::Address& address);
     static bool findInterfaceByNetmask(const Mercury::Address& address, int maskBits,
                                        char (&name)[kMaxInterfaceNameLength + 1]);

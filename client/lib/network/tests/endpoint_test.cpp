@@ -67,7 +67,7 @@ TEST_F(IndicatedInterface, NetmaskAndNameSpecifications)
 {
     ScopedCapture capture;
     const struct {
-        const char* specification;
+        const char* indication;
         int result;
         const char* name;
     } cases[] = {
@@ -84,8 +84,8 @@ TEST_F(IndicatedInterface, NetmaskAndNameSpecifications)
     };
     for (const auto& c : cases) {
         std::strcpy(name_, "stale");
-        EXPECT_EQ(Endpoint::findIndicatedInterface(c.specification, name_), c.result) << c.specification;
-        EXPECT_STREQ(name_, c.name) << c.specification;
+        EXPECT_EQ(Endpoint::findIndicatedInterface(c.indication, name_), c.result) << c.indication;
+        EXPECT_STREQ(name_, c.name) << c.indication;
     }
     EXPECT_EQ(Endpoint::findIndicatedInterface(nullptr, name_), -1);
     EXPECT_EQ(capture.matching("netmask match 10.0.0.0 length 40 is not valid.").size(), 1u);
