@@ -9,7 +9,7 @@
 #include "cstdmf/log.h"
 #include "resmgr/win_file_system.h"
 #include "resmgr/xml_section.h"
-#include "resmgr/xml_special_chars.h"
+#include "resmgr/xml_escapes.h"
 
 struct XMLSection::Cursor {
   char* text;

@@ -8,7 +8,7 @@
 
 #include "cstdmf/log.h"
 #include "resmgr/xml_section.h"
-#include "resmgr/xml_special_chars.h"
+#include "resmgr/xml_escapes.h"
 
 bool XMLSection::writeToStream(std::ostream& stream, int level) {
   std::string text;

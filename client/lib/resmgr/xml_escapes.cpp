@@ -1,4 +1,4 @@
-#include "resmgr/xml_special_chars.h"
+#include "resmgr/xml_escapes.h"
 
 #include <cstdio>
 #include <cstring>
