@@ -177,9 +177,12 @@ TEST(WebSocketChannel, CloseFramesOfFailedReadsReachThePeer)
             EXPECT_TRUE(wire.empty());
             EXPECT_FALSE(channel->isConnected());
 
-            // The peer's answer is dropped; its close ends the channel.
+            // The peer's answer is dropped. Its close ends the channel; a
+            // peer that stays silent has a second before the channel ends.
             sendAll(pair.peer.get(), encodeFrame(8, close.payload, true, !isClient));
-            pair.peer.reset();
+            if (isClient) {
+                pair.peer.reset();
+            }
             ASSERT_TRUE(runUntil(main, [&] { return channel->isDestroyed(); }));
         }
     }
