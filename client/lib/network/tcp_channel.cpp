@@ -291,6 +291,12 @@ void TCPChannel::handleInput()
         return;
     }
 
+    if (isLingering_) {
+        // The stream is finished; what the peer still sends is dropped.
+        MemoryOStream dropped;
+        readInto(dropped);
+        return;
+    }
     if (stream_) {
         const SmartPointer<NetworkStream> top = stream_;
         if (top->readInto(*receiveBuffer_) == -1) {
@@ -298,7 +304,15 @@ void TCPChannel::handleInput()
                 OV_LOGF(Logging::Level::Error, nullptr,
                         "TCPChannel::handleInput( %s ): Filter reported error while reading from endpoint\n",
                         c_str());
-                destroyNow();
+                if (isShuttingDown_ && sendBuffer_) {
+                    // The stream shut itself down behind its last words (a
+                    // WebSocket close frame): they leave before the socket
+                    // closes, and the peer has a second to take them.
+                    isLingering_ = true;
+                    waitForPeerClose();
+                } else {
+                    destroyNow();
+                }
             }
             return;
         }
@@ -397,6 +411,11 @@ void TCPChannel::shutDownSending()
 {
     headerTimerHandle_.cancel();
     endpoint_->shutdownSend();
+    waitForPeerClose();
+}
+
+void TCPChannel::waitForPeerClose()
+{
     disconnectTimerHandle_.cancel();
     disconnectTimerHandle_ = networkInterface().dispatcher().addOnceOffTimer(
         1000000, &shutDownDisconnectWaiter, this, "ShutDownDisconnectWaiter");

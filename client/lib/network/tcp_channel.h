@@ -75,6 +75,8 @@ private:
     void handlePeerDisconnect();
     int basicSend(const void* data, int32_t size, bool shouldCork);
     void shutDownSending();
+    // Destroys the channel a second from now unless the peer closes first.
+    void waitForPeerClose();
     // Consumes whole frames from the receive buffer; false once the channel
     // has been destroyed.
     bool processFrames();
@@ -85,6 +87,8 @@ private:
     TimerHandle headerTimerHandle_;
     int32_t frameState_ = 2;
     bool isShuttingDown_ = false;
+    // The stream failed after queuing bytes: they are sent, input dropped.
+    bool isLingering_ = false;
     std::unique_ptr<MemoryOStream> receiveBuffer_;
     uint32_t frameLength_ = 0;
     uint32_t frameHeaderSize_ = 0;

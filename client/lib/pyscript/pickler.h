@@ -2,9 +2,11 @@
 
 // Reading pickled script values (entity properties that hold arbitrary
 // script values). The bytes come from outside the client (the server,
-// replays), so unpickling may name only the engine's own types and the few
-// built-ins that plain values need: a pickle that names anything else, or
-// that cannot be read, becomes a FailedUnpickle object that keeps the bytes,
+// replays), so unpickling may name only the engine's own types, the
+// factories registered in _OVp and the few built-ins that plain values need,
+// and may build only a bounded multiple of its own size. A pickle that names
+// anything else, that builds too much, that holds an overlong text integer or
+// that cannot be read becomes a FailedUnpickle object that keeps the bytes,
 // so the value passes through the client unchanged and no code runs.
 
 #include <string>
@@ -25,4 +27,9 @@ public:
     // The value the bytes hold, or a FailedUnpickle keeping them. A new
     // reference, never null.
     static PyObject* unpickle(const std::string& data);
+
+    // Test seam: sees every global an unpickle is handed (its module, its
+    // name and the object behind it) before the unpickler gets it.
+    using GlobalObserver = void (*)(const char* module, const char* name, PyObject* found);
+    static void observeGlobals(GlobalObserver observer);
 };

@@ -2,6 +2,7 @@
 // sections: single-value and list writes, creation, deletion, copying and
 // saving.
 
+#include <cmath>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -46,6 +47,38 @@ int convert(PyObject* object, Matrix& value)
     return 0;
 }
 
+// Sections hold only finite numbers (a NaN or an infinity would not read
+// back as written), so such values are refused before any section is made.
+template <class T>
+bool isFinite(const T&)
+{
+    return true;
+}
+template <class V>
+bool componentsFinite(const V& v, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (!std::isfinite(v[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+bool isFinite(const float& v) { return std::isfinite(v); }
+bool isFinite(const Vector2& v) { return componentsFinite(v, 2); }
+bool isFinite(const Vector3& v) { return componentsFinite(v, 3); }
+bool isFinite(const Vector4& v) { return componentsFinite(v, 4); }
+// Written as four rows of three (setMatrix34).
+bool isFinite(const Matrix& v)
+{
+    for (int k = 0; k < 4; ++k) {
+        if (!componentsFinite(v.m[k], 3)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool store(DataSection& s, const std::string& v) { return s.setString(v); }
 bool store(DataSection& s, const std::u16string& v) { return s.setWideString(v); }
 bool store(DataSection& s, const int32_t& v) { return s.setInt(v); }
@@ -83,6 +116,10 @@ PyObject* writeValue(PyObject* self, PyObject* args, const char* message)
     if (convert(object, value) != 0) {
         return typeError(message);
     }
+    if (!isFinite(value)) {
+        PyErr_SetString(PyExc_ValueError, "Write failed: not a finite number.");
+        return nullptr;
+    }
     const DataSectionPtr& section = sectionOf(self);
     const DataSectionPtr target = section->openSection(path, true);
     if (!target || !store(*target, value)) {
@@ -118,6 +155,10 @@ bool listArguments(PyObject* args, std::string& path, std::vector<T>& values, co
         if (result != 0) {
             PyErr_Clear();
             PyErr_Format(PyExc_TypeError, elementMessage, int(i));
+            return false;
+        }
+        if (!isFinite(values[size_t(i)])) {
+            PyErr_Format(PyExc_ValueError, "Section %d is not a finite number.", int(i));
             return false;
         }
     }

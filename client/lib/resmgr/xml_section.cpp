@@ -432,10 +432,12 @@ bool appendFixed(std::string& out, double value, int digits) {
 
 }  // namespace
 
-// Magnitudes below the last written digit (and NaN) are written as zero, so
-// "-0.0000" never appears.
+// Magnitudes below the last written digit are written as zero, so "-0.0000"
+// never appears. A NaN or an infinity would not read back as written: it is
+// refused, and the section keeps its value.
 bool XMLSection::setFloatText(std::string& out, float value) const {
-  if (std::isnan(value) || std::fabs(value) < 0.0001f) value = 0.f;
+  if (!std::isfinite(value)) return false;
+  if (std::fabs(value) < 0.0001f) value = 0.f;
   return appendFixed(out, value, static_cast<int>(floatPrecision_));
 }
 
@@ -474,7 +476,21 @@ bool XMLSection::setVector2(const Vector2& value) { return setFloats(*this, valu
 bool XMLSection::setVector3(const Vector3& value) { return setFloats(*this, value, 3, &XMLSection::setFloatText); }
 bool XMLSection::setVector4(const Vector4& value) { return setFloats(*this, value, 4, &XMLSection::setFloatText); }
 
+namespace {
+
+// Whether the first `columns` of every row are finite, so that no row is
+// written before one is refused.
+bool finiteRows(const Matrix& value, int columns) {
+  for (int k = 0; k < 4; ++k)
+    for (int j = 0; j < columns; ++j)
+      if (!std::isfinite(value.m[k][j])) return false;
+  return true;
+}
+
+}  // namespace
+
 bool XMLSection::setMatrix34(const Matrix& value) {
+  if (!finiteRows(value, 3)) return false;
   bool ok = true;
   for (int k = 0; k < 4; ++k) {
     DataSectionPtr row = openSection(kRowNames[k], true);
@@ -485,6 +501,7 @@ bool XMLSection::setMatrix34(const Matrix& value) {
 }
 
 bool XMLSection::setMatrix(const Matrix& value) {
+  if (!finiteRows(value, 4)) return false;
   bool ok = true;
   for (int k = 0; k < 4; ++k) {
     DataSectionPtr row = openSection(kRowNames[k], true);

@@ -2,6 +2,8 @@
 // loopback.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+
 #include <string>
 
 #include "network/event_dispatcher.h"
@@ -91,6 +93,99 @@ TEST(WebSocketChannel, LoginBeforeTheAnswerThenFramesBothWays)
     sendAll(pair.peer.get(), encodeFrame(8, std::string("\x03\xE8", 2)));
     pair.peer.reset();
     ASSERT_TRUE(runUntil(main, [&] { return channel->isDestroyed(); }));
+}
+
+
+// Reads the peer's socket until our side closes it, driving the dispatcher
+// meanwhile; false when no end came within five seconds.
+bool readUntilClosed(EventDispatcher& dispatcher, int fd, std::string& bytes)
+{
+    bool closed = false;
+    runUntil(dispatcher, [&] {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n > 0) {
+                bytes.append(buffer, static_cast<size_t>(n));
+                continue;
+            }
+            closed = n == 0;
+            return closed;
+        }
+    });
+    return closed;
+}
+
+// A filter that fails a read on a real channel still puts its close frame
+// on the wire before the connection ends, whichever role it plays.
+TEST(WebSocketChannel, CloseFramesOfFailedReadsReachThePeer)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        uint16_t code;
+    };
+    const Case cases[] = {
+        {"text message", encodeFrame(1, "hello"), 1002},
+        {"continuation first", encodeFrame(0, "orphan"), 1002},
+        {"oversized message", encodeFrame(2, std::string(2000, 'x')), 1009},
+    };
+    for (const bool isClient : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(isClient ? "client " : "server ") + c.name);
+            EventDispatcher main;
+            NetworkInterface networkInterface(&main);
+            LoopbackListener listener;
+            ConnectedPair pair = connectLoopback(listener);
+            SmartPointer<TCPChannel> channel(new TCPChannel(networkInterface, std::move(pair.endpoint)));
+            SmartPointer<NetworkStream> adaptor(new TCPChannelStreamAdaptor(*channel));
+            SmartPointer<WebSocketStreamFilter> filter(
+                isClient ? new WebSocketStreamFilter(adaptor, networkInterface.dispatcher(), "login", "")
+                         : new WebSocketStreamFilter(adaptor, networkInterface.dispatcher(), nullptr));
+            adaptor.reset();
+            filter->maxMessageSize(1000);
+            channel->installFilter(SmartPointer<StreamFilter>(filter));
+
+            std::string head;
+            if (isClient) {
+                ASSERT_TRUE(runUntil(main, [&] {
+                    head += readAvailable(pair.peer.get(), 0);
+                    return head.find("\r\n\r\n") != std::string::npos;
+                }));
+                sendAll(pair.peer.get(), switchingProtocols(acceptFor(keyOf(head))));
+            } else {
+                sendAll(pair.peer.get(), "GET / HTTP/1.1\r\nHost: h\r\nUpgrade: websocket\r\nConnection: "
+                                         "Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                                         "Sec-WebSocket-Version: 13\r\n\r\n");
+                ASSERT_TRUE(runUntil(main, [&] {
+                    head += readAvailable(pair.peer.get(), 0);
+                    return head.find("\r\n\r\n") != std::string::npos;
+                }));
+                EXPECT_EQ(head.rfind("HTTP/1.1 101", 0), 0u);
+            }
+            ASSERT_TRUE(runUntil(main, [&] { return filter->isHandshakeDone(); }));
+
+            sendAll(pair.peer.get(), c.bytes);
+            std::string wire;
+            ASSERT_TRUE(readUntilClosed(main, pair.peer.get(), wire));
+            Frame close;
+            ASSERT_TRUE(decodeFrame(wire, close));
+            EXPECT_EQ(close.opcode, 8);
+            EXPECT_EQ(close.masked, isClient);
+            ASSERT_GE(close.payload.size(), 2u);
+            EXPECT_EQ(uint8_t(close.payload[0]) << 8 | uint8_t(close.payload[1]), c.code);
+            EXPECT_TRUE(wire.empty());
+            EXPECT_FALSE(channel->isConnected());
+
+            // The peer's answer is dropped. Its close ends the channel; a
+            // peer that stays silent has a second before the channel ends.
+            sendAll(pair.peer.get(), encodeFrame(8, close.payload, true, !isClient));
+            if (isClient) {
+                pair.peer.reset();
+            }
+            ASSERT_TRUE(runUntil(main, [&] { return channel->isDestroyed(); }));
+        }
+    }
 }
 
 } // namespace

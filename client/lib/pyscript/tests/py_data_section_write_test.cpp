@@ -45,6 +45,23 @@ TEST_F(PyDataSectionWriteTest, SingleValues)
     });
 }
 
+// A NaN or an infinity would not read back as written: the write is
+// refused before any section is made.
+TEST_F(PyDataSectionWriteTest, NonFiniteNumbersAreRefused)
+{
+    ASSERT_EQ(run("nan, inf = float('nan'), float('inf')\nkept = s.writeFloat('kept', 2)"), "");
+    expectAll({
+        {"s.writeFloat('kept', nan)", "ValueError: Write failed: not a finite number."},
+        {"s.write('kept', -inf)", "ValueError: Write failed: not a finite number."},
+        {"s.writeVector2('new/v', (1, nan))", "ValueError: Write failed: not a finite number."},
+        {"s.writeVector3('new/v', Math.Vector3(inf, 0, 0))", "ValueError: Write failed: not a finite number."},
+        {"s.writeVector4('new/v', (0, 0, 0, nan))", "ValueError: Write failed: not a finite number."},
+        {"s.writeFloats('new/f', [1, inf])", "ValueError: Section 1 is not a finite number."},
+        {"s.writeVector3s('new/p', [(1, 2, 3), (nan, 0, 0)])", "ValueError: Section 1 is not a finite number."},
+        {"s['kept'].asFloat, s.has_key('new')", "(2.0, 0)"},
+    });
+}
+
 TEST_F(PyDataSectionWriteTest, WriteChoosesByType)
 {
     expectAll({

@@ -197,7 +197,6 @@ TEST(XMLSectionSetterTest, TextsStored) {
       {[](DataSection& s) { return s.setFloat(2.5f); }, "2.5000"},
       {[](DataSection& s) { return s.setFloat(0.00004f); }, "0.0000"},
       {[](DataSection& s) { return s.setFloat(-0.00004f); }, "0.0000"},
-      {[](DataSection& s) { return s.setFloat(std::nanf("")); }, "0.0000"},
       {[](DataSection& s) { return s.setFloat(-1.23456f); }, "-1.2346"},
       {[](DataSection& s) { return s.setDouble(0.1); }, "0.10000000000000001"},
       {[](DataSection& s) { return s.setDouble(-1e-20); }, "-0.00000000000000000"},
@@ -210,6 +209,33 @@ TEST(XMLSectionSetterTest, TextsStored) {
     EXPECT_TRUE(c.set(*section)) << c.text;
     EXPECT_EQ(section->asString(), c.text);
   }
+}
+
+// A value is read back as written or not written at all.
+TEST(XMLSectionSetterTest, NonFiniteNumbersAreRefused) {
+  const float nan = std::nanf("");
+  const float inf = std::numeric_limits<float>::infinity();
+  Matrix matrix;
+  matrix.m[2][1] = nan;
+  const std::function<bool(DataSection&)> refused[] = {
+      [&](DataSection& s) { return s.setFloat(nan); },
+      [&](DataSection& s) { return s.setFloat(-inf); },
+      [&](DataSection& s) { return s.setVector2({1, nan}); },
+      [&](DataSection& s) { return s.setVector3({inf, 0, 0}); },
+      [&](DataSection& s) { return s.setVector4({1, 2, 3, nan}); },
+      [&](DataSection& s) { return s.setMatrix34(matrix); },
+      [&](DataSection& s) { return s.setMatrix(matrix); },
+  };
+  for (size_t i = 0; i < std::size(refused); ++i) {
+    SCOPED_TRACE(i);
+    XMLSectionPtr section = valued("old");
+    EXPECT_FALSE(refused[i](*section));
+    EXPECT_EQ(section->asString(), "old");
+    EXPECT_EQ(section->countChildren(), 0);
+  }
+  XMLSectionPtr section = valued("");
+  ASSERT_TRUE(section->setFloat(std::numeric_limits<float>::max()));
+  EXPECT_EQ(section->asFloat(0), std::numeric_limits<float>::max());
 }
 
 TEST(XMLSectionSetterTest, SetStringLeavesTheParsedBufferAlone) {
