@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <fmt/format.h>
+
 #include "assets_bin_writer.h"
 #include "cstdmf/tests/temp_dir.h"
 #include "pack_test_helpers.h"
@@ -123,6 +125,23 @@ TEST_F(PrototypeDatabaseFileTest, AskingForAnotherTypeChangesNothing) {
                          Logging::Level::Error));
   EXPECT_EQ(database.dynamicMap().find(visualId_), -1);
   EXPECT_NE(database.getPrototype<Moo::VisualPrototype>(visualId_), nullptr);
+}
+
+// A path record with an empty name that is its own parent: the message of a
+// wrong-type request names the id instead of walking for ever.
+TEST_F(PrototypeDatabaseFileTest, AnEndlessStoredPathIsReportedByItsId) {
+  writer_.paths.clear();
+  writer_.paths.push_back({visualId_, visualId_, ""});
+  PrototypeDatabase database;
+  ASSERT_EQ(database.load(block(writer_.write())), PrototypeDatabase::Loaded);
+  database.createDynamicArrays();
+  ScopedCapture capture;
+  EXPECT_EQ(database.getPrototype<model::ModelPrototype>(visualId_), nullptr);
+  EXPECT_TRUE(loggedOnce(capture,
+                         fmt::format("Invalid type for prototype {:#x}: ModelPrototype expected, VisualPrototype found. "
+                                     "No operation is done.",
+                                     visualId_),
+                         Logging::Level::Error));
 }
 
 TEST_F(PrototypeDatabaseFileTest, DamagedFilesAreRefusedWithTheirReason) {
