@@ -188,15 +188,23 @@ TEST(TaskManagerTest, StartingBeyondSixteenWorkersIsRefused)
     EXPECT_EQ(errors[0].text, "TaskManager::startThreads: trying to start too many threads (1), limit = 16\n");
 }
 
+// With no worker to reach them, the call neither waits for queued tasks
+// nor queues its own markers.
 TEST(TaskManagerTest, WaitForBackgroundTasksReturnsAtOnceWithoutWorkersOrWhenNotAccepting)
 {
+    Journal journal;
     TaskManager idle;
+    ASSERT_TRUE(idle.addBackgroundTask(BackgroundTaskPtr(new JournalTask(journal, "queued"))));
     idle.waitForBackgroundTasks();
+    EXPECT_EQ(idle.pendingCount(), 1u);
+    EXPECT_TRUE(journal.all().empty());
+
     TaskManager stopped;
     stopped.startThreads("Worker", 1);
     stopped.shutDown();
+    ASSERT_FALSE(stopped.acceptsTasks());
     stopped.waitForBackgroundTasks();
-    SUCCEED();
+    EXPECT_EQ(stopped.pendingCount(), 0u);
 }
 
 TEST(TaskManagerTest, WaitForBackgroundTasksCoversEveryWorker)
