@@ -12,6 +12,7 @@
 #include "cstdmf/background_file_writer.h"
 #include "cstdmf/memory_istream.h"
 #include "cstdmf/task_manager.h"
+#include "gate_task.h"
 #include "scoped_capture.h"
 
 namespace {
@@ -167,19 +168,6 @@ TEST_F(BackgroundFileWriterTest, RequestWhileTheManagerIsStoppingIsReportedAsFai
     EXPECT_EQ(recorder.events, std::vector<std::string>{"error: Operation canceled"});
     EXPECT_TRUE(capture.matching("Still have").empty());
 }
-
-// Holds the manager's one worker until opened.
-class GateTask : public BackgroundTask {
-public:
-    void doBackgroundTask(TaskManager&) override
-    {
-        entered = true;
-        while (!open)
-            std::this_thread::yield();
-    }
-    std::atomic<bool> entered{false};
-    std::atomic<bool> open{false};
-};
 
 // stopAll drops a batch in flight: queued (discarded) or run (its
 // main-thread half refused). The writer hears of it as a failure at its next

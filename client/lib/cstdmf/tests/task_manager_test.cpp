@@ -12,6 +12,7 @@
 #include "cstdmf/bg_task_manager.h"
 #include "cstdmf/simple_thread.h"
 #include "cstdmf/task_manager.h"
+#include "gate_task.h"
 #include "scoped_capture.h"
 
 namespace {
@@ -54,18 +55,6 @@ private:
 };
 
 // Holds its worker until released.
-class GateTask : public BackgroundTask {
-public:
-    void doBackgroundTask(TaskManager&) override
-    {
-        entered = true;
-        while (!open)
-            std::this_thread::yield();
-    }
-    std::atomic<bool> entered{false};
-    std::atomic<bool> open{false};
-};
-
 TEST(BackgroundTaskListTest, HigherPriorityFirstAndFirstComeFirstServedAmongEquals)
 {
     TaskManager::BackgroundTaskList list;

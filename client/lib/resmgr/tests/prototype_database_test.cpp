@@ -113,35 +113,33 @@ TEST_F(PrototypeDatabaseFileTest, RecordsAreFoundInPlaceAtIndexTimesSize) {
   EXPECT_EQ(database.pathsStorage().addPath(kModelPath), modelId_);
 }
 
+// The message names the resource by its path; by its id when the stored
+// paths give none (a record with an empty name that is its own parent would
+// otherwise be walked for ever).
 TEST_F(PrototypeDatabaseFileTest, AskingForAnotherTypeChangesNothing) {
-  PrototypeDatabase database;
-  ASSERT_EQ(database.load(block(writer_.write())), PrototypeDatabase::Loaded);
-  database.createDynamicArrays();
-  ScopedCapture capture;
-  EXPECT_EQ(database.getPrototype<model::ModelPrototype>(visualId_), nullptr);
-  EXPECT_TRUE(loggedOnce(capture,
-                         "Invalid type for prototype content/visuals/ship.visual: ModelPrototype expected, "
-                         "VisualPrototype found. No operation is done.",
-                         Logging::Level::Error));
-  EXPECT_EQ(database.dynamicMap().find(visualId_), -1);
-  EXPECT_NE(database.getPrototype<Moo::VisualPrototype>(visualId_), nullptr);
-}
-
-// A path record with an empty name that is its own parent: the message of a
-// wrong-type request names the id instead of walking for ever.
-TEST_F(PrototypeDatabaseFileTest, AnEndlessStoredPathIsReportedByItsId) {
-  writer_.paths.clear();
-  writer_.paths.push_back({visualId_, visualId_, ""});
-  PrototypeDatabase database;
-  ASSERT_EQ(database.load(block(writer_.write())), PrototypeDatabase::Loaded);
-  database.createDynamicArrays();
-  ScopedCapture capture;
-  EXPECT_EQ(database.getPrototype<model::ModelPrototype>(visualId_), nullptr);
-  EXPECT_TRUE(loggedOnce(capture,
-                         fmt::format("Invalid type for prototype {:#x}: ModelPrototype expected, VisualPrototype found. "
-                                     "No operation is done.",
-                                     visualId_),
-                         Logging::Level::Error));
+  const std::vector<AssetsBinWriter::Path> endless{{visualId_, visualId_, ""}};
+  struct Case {
+    std::vector<AssetsBinWriter::Path> paths;
+    std::string named;
+  } cases[] = {
+      {writer_.paths, "content/visuals/ship.visual"},
+      {endless, fmt::format("{:#x}", visualId_)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.named);
+    writer_.paths = c.paths;
+    PrototypeDatabase database;
+    ASSERT_EQ(database.load(block(writer_.write())), PrototypeDatabase::Loaded);
+    database.createDynamicArrays();
+    ScopedCapture capture;
+    EXPECT_EQ(database.getPrototype<model::ModelPrototype>(visualId_), nullptr);
+    EXPECT_TRUE(loggedOnce(capture,
+                           "Invalid type for prototype " + c.named +
+                               ": ModelPrototype expected, VisualPrototype found. No operation is done.",
+                           Logging::Level::Error));
+    EXPECT_EQ(database.dynamicMap().find(visualId_), -1);
+    EXPECT_NE(database.getPrototype<Moo::VisualPrototype>(visualId_), nullptr);
+  }
 }
 
 TEST_F(PrototypeDatabaseFileTest, DamagedFilesAreRefusedWithTheirReason) {
