@@ -282,8 +282,9 @@ BinaryPtr BinSection::pack() {
   }
   // The index length is stored as a signed 32-bit value.
   if (indexSize > INT32_MAX) {
-    OV_LOGF(Logging::Level::Error, "ResMgr", "BinSection: Can't pack the %zu children of '%s': their index is too long.\n",
-            entries.size(), tag_.c_str());
+    OV_LOGF(Logging::Level::Error, "ResMgr",
+            "BinSection: Can't pack the %zu children of '%s': their index is too long.\n", entries.size(),
+            tag_.c_str());
     return nullptr;
   }
 

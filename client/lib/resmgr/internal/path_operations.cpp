@@ -44,7 +44,8 @@ bool leavesItsRoot(std::string_view relativePath) {
 
 bool liesWithin(std::string_view directory, std::string_view path) {
   auto absolute = [](std::string_view text) {
-    const std::string whole = IFileSystem::isAbsolutePath(text) ? std::string(text) : currentDirectory() + std::string(text);
+    const std::string whole =
+        IFileSystem::isAbsolutePath(text) ? std::string(text) : currentDirectory() + std::string(text);
     return OVUtil::normalisePath(whole);
   };
   const std::string root = absolute(directory);
