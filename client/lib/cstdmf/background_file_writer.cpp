@@ -41,6 +41,11 @@ public:
 
     void doBackgroundTask(TaskManager& manager) override;
     void doMainThreadTask(TaskManager& manager) override;
+    // The manager drops the batch before it runs (stopAll).
+    void discard(TaskManager& manager) override;
+    // The batch will never be completed on the main thread: the writer
+    // hears of it as a failure.
+    void dropped();
     void doBackgroundChmod();
     void fail(int32_t error)
     {
@@ -155,7 +160,21 @@ void BackgroundFileWriterTask::doBackgroundTask(TaskManager& manager)
         fail(errno);
     if (!failed && ::fsync(::fileno(file)) != 0)
         fail(errno);
-    manager.addMainThreadTask(this);
+    // A stopping manager refuses the main-thread half.
+    if (!manager.addMainThreadTask(this))
+        dropped();
+}
+
+void BackgroundFileWriterTask::discard(TaskManager&)
+{
+    dropped();
+}
+
+void BackgroundFileWriterTask::dropped()
+{
+    fail(ECANCELED);
+    if (writer)
+        writer->onBatchDropped();
 }
 
 void BackgroundFileWriterTask::doMainThreadTask(TaskManager&)
@@ -229,8 +248,15 @@ bool BackgroundFileWriter::initWithPath(SmartPointer<BackgroundFilePath> pathObj
     return false;
 }
 
+void BackgroundFileWriter::reportDroppedBatch()
+{
+    if (batchDropped_.exchange(false, std::memory_order_acquire))
+        onBgTaskComplete(nullptr, true, ECANCELED);
+}
+
 void BackgroundFileWriter::close()
 {
+    reportDroppedBatch();
     if (file_) {
         std::fclose(file_);
         file_ = nullptr;
@@ -251,6 +277,7 @@ void BackgroundFileWriter::queueRequest(std::unique_ptr<WriteRequest> request)
 
 void BackgroundFileWriter::addData(BinaryIStream& data, int32_t tag)
 {
+    reportDroppedBatch();
     if (failed_) {
         data.finish();
         return;
@@ -262,12 +289,14 @@ void BackgroundFileWriter::addData(BinaryIStream& data, int32_t tag)
 
 void BackgroundFileWriter::seek(int32_t offset, int32_t whence, int32_t tag)
 {
+    reportDroppedBatch();
     if (!failed_)
         queueRequest(std::make_unique<SeekWriteRequest>(offset, whence, tag));
 }
 
 void BackgroundFileWriter::chmod(int32_t mode, int32_t tag)
 {
+    reportDroppedBatch();
     if (!failed_)
         queueRequest(std::make_unique<ChmodRequest>(mode, tag));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -89,8 +90,15 @@ public:
     // starts the next batch when requests wait. True when the task should
     // let go of the writer.
     bool onBgTaskComplete(SmartPointer<BackgroundFileWriterTask> task, bool failed, int32_t errorCode);
+    // Any thread: the batch in flight will never complete (its manager
+    // dropped it). The writer reports it as a failed batch (ECANCELED) at
+    // its next call on the main thread, so later requests fail visibly
+    // instead of waiting for good.
+    void onBatchDropped() { batchDropped_.store(true, std::memory_order_release); }
 
 private:
+    // Main thread: reports a dropped batch, once.
+    void reportDroppedBatch();
     void queueRequest(std::unique_ptr<WriteRequest> request);
     // Hands the pending requests and buffer to the idle task; false when
     // the manager refused the batch (it is then reported as failed).
@@ -106,4 +114,5 @@ private:
     bool failed_ = false;
     int32_t errorCode_ = 0;
     SmartPointer<BackgroundFileWriterTask> idleTask_;
+    std::atomic<bool> batchDropped_{false};
 };

@@ -14,9 +14,9 @@ namespace {
 
 std::mutex cacheMutex;
 
-std::optional<Cache>& cacheStorage()
+std::unique_ptr<Cache>& cacheStorage()
 {
-    static std::optional<Cache> storage;
+    static std::unique_ptr<Cache> storage;
     return storage;
 }
 
@@ -105,7 +105,7 @@ void initCache(bool withCaching)
     std::lock_guard lock(cacheMutex);
     auto& storage = cacheStorage();
     if (!storage) {
-        storage.emplace(withCaching);
+        storage = std::make_unique<Cache>(withCaching);
     }
 }
 
@@ -113,13 +113,25 @@ Cache* cache()
 {
     std::lock_guard lock(cacheMutex);
     auto& storage = cacheStorage();
-    return storage ? &*storage : nullptr;
+    return storage.get();
 }
 
 void resetCache()
 {
     std::lock_guard lock(cacheMutex);
     cacheStorage().reset();
+}
+
+ScopedCacheAside::ScopedCacheAside()
+{
+    std::lock_guard lock(cacheMutex);
+    aside_ = std::move(cacheStorage());
+}
+
+ScopedCacheAside::~ScopedCacheAside()
+{
+    std::lock_guard lock(cacheMutex);
+    cacheStorage() = std::move(aside_);
 }
 
 std::string makeLogFileName(std::string name, bool withTimestamp)

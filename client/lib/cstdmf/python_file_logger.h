@@ -68,6 +68,20 @@ Cache* cache();
 // test can start again from initCache.
 void resetCache();
 
+// Test seam: sets the process's cache aside for its lifetime, so that a test
+// starts without one; at its end the cache the test made goes and the one
+// set aside comes back, with the records it holds.
+class ScopedCacheAside {
+public:
+    ScopedCacheAside();
+    ~ScopedCacheAside();
+    ScopedCacheAside(const ScopedCacheAside&) = delete;
+    ScopedCacheAside& operator=(const ScopedCacheAside&) = delete;
+
+private:
+    std::unique_ptr<Cache> aside_;
+};
+
 // "python" gives "python.log", or "python-2024-11-26_10-29-38.log" with the
 // local time stamp.
 std::string makeLogFileName(std::string name, bool withTimestamp);

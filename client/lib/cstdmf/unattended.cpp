@@ -26,8 +26,8 @@ bool checkUnattended()
         unattended = true;
     }
     if (unattended) {
-        // The system error modes of the original have no meaning here; what
-        // stays is the flag that routes the last words to "debug.log".
+        // Error modes of the system have no meaning here; what stays is the
+        // flag that routes the last words to "debug.log".
         utcOffset.store(currentUtcOffset());
         modeSet.store(true);
     }

@@ -149,7 +149,7 @@ int writeByKind(DataSection& section, PyObject* value, const char* attributeName
         section.setFloat(float(PyFloat_AS_DOUBLE(value)));
         return 0;
     }
-    // An int beyond 32 bits was a long in the original interpreter.
+    // An int beyond 32 bits is taken as a long, as where a C long is 32 bits.
     if (PyInt_Check(value) && PyInt_AS_LONG(value) >= kInt32Min && PyInt_AS_LONG(value) <= kInt32Max) {
         section.setInt(int(PyInt_AS_LONG(value)));
         return 0;

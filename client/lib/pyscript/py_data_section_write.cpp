@@ -221,40 +221,13 @@ Method vectorWrite(int size)
     }
 }
 
-// Whether `part` is `root` or lies below it.
-bool containsSection(const DataSectionPtr& root, const DataSection* part)
-{
-    std::vector<DataSectionPtr> pending{root};
-    while (!pending.empty()) {
-        const DataSectionPtr section = std::move(pending.back());
-        pending.pop_back();
-        if (section.get() == part) {
-            return true;
-        }
-        for (auto it = section->begin(); it != section->end(); ++it) {
-            pending.push_back(*it);
-        }
-    }
-    return false;
-}
-
 PyObject* copySection(PyObject* self, PyObject* args, bool modifyCurrent)
 {
     if (PyTuple_GET_SIZE(args) != 1 || !PyDataSection::Check(PyTuple_GET_ITEM(args, 0))) {
         return typeError("Expected a PyDataSection.");
     }
     const DataSectionPtr& target = sectionOf(self);
-    DataSectionPtr source = sectionOf(PyTuple_GET_ITEM(args, 0));
-    // A copy into the very tree it walks would chase its own new children:
-    // such a source is first copied out as it stands.
-    const bool bothBinary = dynamic_cast<BinSection*>(target.get()) != nullptr &&
-                            dynamic_cast<BinSection*>(source.get()) != nullptr;
-    if (!bothBinary && containsSection(source, target.get())) {
-        DataSectionPtr snapshot(new XMLSection(source->sectionName()));
-        snapshot->copy(source, true);
-        source = std::move(snapshot);
-    }
-    target->copy(source, modifyCurrent);
+    target->copy(sectionOf(PyTuple_GET_ITEM(args, 0)), modifyCurrent);
     Py_RETURN_NONE;
 }
 
@@ -324,7 +297,7 @@ PyObject* PyDataSection::write(PyObject* self, PyObject* args, PyObject* kwargs)
     }
     Method chosen = nullptr;
     if (PyInt_Check(value)) {
-        // An int beyond 32 bits was a long in the original interpreter.
+        // An int beyond 32 bits is taken as a long, as where a C long is 32 bits.
         const long integer = PyInt_AS_LONG(value);
         const bool fits = integer >= std::numeric_limits<int32_t>::min() && integer <= std::numeric_limits<int32_t>::max();
         chosen = fits ? &writeInt : &writeInt64;

@@ -6,7 +6,7 @@ int setData(PyObject* object, ScriptInt& value, const char* name)
 {
     if (object != nullptr && PyInt_Check(object)) {
         const long integer = PyInt_AS_LONG(object);
-        // Beyond 32 bits the original interpreter had a long here.
+        // Beyond 32 bits this is a long where a C long is 32 bits.
         if (integer >= INT32_MIN && integer <= INT32_MAX) {
             value.value = int32_t(integer);
             return 0;

@@ -112,7 +112,8 @@ PyObject* resolveToAbsolutePath(std::string path)
         IFileSystem* fileSystem = combinedFileSystem();
         resolved = fileSystem != nullptr ? fileSystem->resolveToAbsolutePath(path) : path;
     }
-    const std::string normalised = OVUtil::normalisePath(resolved);
+    // A path that leaves the resource tree has no place in it.
+    const std::string normalised = resolved.empty() ? std::string() : OVUtil::normalisePath(resolved);
     return PyUnicode_DecodeUTF8(normalised.data(), Py_ssize_t(normalised.size()), "replace");
 }
 

@@ -54,8 +54,8 @@ std::optional<int64_t> longValue(PyObject* object)
     return int64_t(value);
 }
 
-// The float rule: a float; an int (in the original's 32-bit range); a long,
-// or a wider int, within 0..4294967295.
+// The float rule: a float; an int (in the 32-bit range of an int where a C
+// long is 32 bits); a long, or a wider int, within 0..4294967295.
 std::optional<double> floatRule(PyObject* object)
 {
     if (object == nullptr) {
@@ -233,7 +233,7 @@ int setData(PyObject* object, uint64_t& value, const char* name)
                 value = uint64_t(integer);
                 return 0;
             }
-            // A negative value beyond 32 bits was a long in the original.
+            // A negative value beyond 32 bits would be a long where a C long is 32 bits.
             if (fitsInt32(integer)) {
                 PyErr_Format(PyExc_ValueError, "Cannot set %s of type unsigned long to %d", name, int(integer));
                 return -1;

@@ -8,8 +8,8 @@
 // argument). The object is borrowed.
 // getData(value): a new reference to a new script object.
 //
-// The rules follow the original 32-bit interpreter: a script int outside the
-// signed 32-bit range is treated as a long would have been.
+// The rules are those of an interpreter where a C long is 32 bits: a script
+// int outside the signed 32-bit range is treated as a long.
 
 #include <cstdint>
 #include <span>

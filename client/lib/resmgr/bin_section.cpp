@@ -1,5 +1,6 @@
 #include "resmgr/bin_section.h"
 
+#include <climits>
 #include <cstring>
 #include <mutex>
 
@@ -198,7 +199,8 @@ bool BinSection::isExpanded() {
 
 // An expanded section's bytes are its children packed anew; an expanded
 // child repacks first. The walk is post-order over a heap stack, so a tree
-// of any depth can be packed.
+// of any depth can be packed. Sections repacked before a failure keep the
+// same children, so stopping there leaves the tree as it was.
 BinaryPtr BinSection::asBinary() {
   if (isExpanded()) {
     struct Visit {
@@ -215,19 +217,44 @@ BinaryPtr BinSection::asBinary() {
       }
       BinSection* section = top.section;
       stack.pop_back();
-      section->setBinary(section->pack());
+      BinaryPtr packed = section->pack();
+      if (!packed) return nullptr;
+      section->setBinary(std::move(packed));
       section->introspect();
     }
   }
   std::lock_guard<std::mutex> guard(expansionLock());
-  return data_;
+  return data_ ? data_ : BinaryPtr(new BinaryBlock(nullptr, 0));
 }
+
+namespace {
+
+// Why an entry cannot stand in a packed index, logged; false when it can.
+bool refusedEntry(const std::string& parent, const std::string& name, uint64_t length) {
+  constexpr size_t kShownName = 64;
+  const std::string shown = name.size() > kShownName ? name.substr(0, kShownName) + "..." : name;
+  if (name.size() > kMaxNameLength) {
+    OV_LOGF(Logging::Level::Error, "ResMgr",
+            "BinSection: Can't pack the child '%s' of '%s': its name has %zu bytes, more than %llu.\n",
+            shown.c_str(), parent.c_str(), name.size(), static_cast<unsigned long long>(kMaxNameLength));
+    return true;
+  }
+  if (length > kMaxEntryLength) {
+    OV_LOGF(Logging::Level::Error, "ResMgr",
+            "BinSection: Can't pack the child '%s' of '%s': it holds %llu bytes, more than %llu.\n", shown.c_str(),
+            parent.c_str(), static_cast<unsigned long long>(length), static_cast<unsigned long long>(kMaxEntryLength));
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 // Packs the current children. Binary children contribute their current
 // block (already repacked by the walk in asBinary), other kinds their
 // asBinary.
 BinaryPtr BinSection::pack() {
-  if (children_.empty()) return data_;
+  if (children_.empty()) return data_ ? data_ : BinaryPtr(new BinaryBlock(nullptr, 0));
 
   struct Entry {
     BinaryPtr block;
@@ -247,15 +274,27 @@ BinaryPtr BinSection::pack() {
       block = child->asBinary();
     }
     const uint64_t length = block ? block->length() : 0;
-    dataSize += roundUp4(length);
     Entry entry{std::move(block), child->sectionName()};
+    if (refusedEntry(tag_, entry.name, length)) return nullptr;
+    dataSize += roundUp4(length);
     indexSize += 4 + kExtensionBytes + 4 + roundUp4(entry.name.size());
     entries.push_back(std::move(entry));
+  }
+  // The index length is stored as a signed 32-bit value.
+  if (indexSize > INT32_MAX) {
+    OV_LOGF(Logging::Level::Error, "ResMgr",
+            "BinSection: Can't pack the %zu children of '%s': their index is too long.\n", entries.size(),
+            tag_.c_str());
+    return nullptr;
   }
 
   BinaryPtr packed(new BinaryBlock(nullptr, dataSize + indexSize + 4));
   char* out = packed->data();
-  if (out == nullptr) return packed;
+  if (out == nullptr) {
+    OV_LOGF(Logging::Level::Error, "ResMgr", "BinSection: Can't pack '%s': no memory for %llu bytes.\n", tag_.c_str(),
+            static_cast<unsigned long long>(dataSize + indexSize + 4));
+    return nullptr;
+  }
   std::memset(out, 0, static_cast<size_t>(dataSize + indexSize + 4));
 
   writeU32(out, kMagic);

@@ -31,6 +31,10 @@ class BinSection : public DataSection {
   bool save(std::string_view saveAsFileName = {}) override;
   void setParent(DataSectionPtr parent) override;
 
+  // The bytes; null when a child cannot stand in a packed index (a name
+  // over 4096 bytes, data over the entry limit), which is logged naming the
+  // child, and the tree is left as it was. A section that never had a block
+  // gives an empty one.
   BinaryPtr asBinary() override;
   bool setBinary(BinaryPtr data) override;
 
@@ -47,6 +51,7 @@ class BinSection : public DataSection {
 
   void introspect();
   bool isExpanded();
+  // The children packed, or null (logged) when one cannot be indexed.
   BinaryPtr pack();
   // Empties a binary node's children out for a teardown without recursion.
   static std::vector<DataSectionPtr> takeChildren(DataSection& node);

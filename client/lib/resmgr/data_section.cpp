@@ -260,21 +260,49 @@ void DataSection::writeWideStrings(std::string_view path, const std::vector<std:
 // Copy and comparison keep their own stack of pending nodes so that a tree
 // of any depth (a deeply nested file) costs heap, not call stack.
 
+namespace {
+
+// Whether `part` is `root` or lies below it.
+bool contains(const DataSectionPtr& root, const DataSection* part) {
+  std::vector<DataSectionPtr> pending{root};
+  while (!pending.empty()) {
+    const DataSectionPtr section = std::move(pending.back());
+    pending.pop_back();
+    if (section.get() == part) return true;
+    for (int i = 0, count = section->countChildren(); i < count; ++i) {
+      if (DataSectionPtr child = section->openChild(i)) pending.push_back(std::move(child));
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 void DataSection::copy(DataSectionPtr source, bool modifyCurrent) {
   if (!source) return;
 
   auto* selfBinary = dynamic_cast<BinSection*>(this);
   auto* sourceBinary = dynamic_cast<BinSection*>(source.get());
   if (selfBinary != nullptr && sourceBinary != nullptr) {
+    // A source that cannot be packed (it said why) leaves the target as it is.
     BinaryPtr bytes = source->asBinary();
-    BinaryPtr copied(bytes ? new BinaryBlock(bytes->cdata(), bytes->length())
-                           : new BinaryBlock(nullptr, 0));
+    if (!bytes) return;
+    BinaryPtr copied(new BinaryBlock(bytes->cdata(), bytes->length()));
     if (modifyCurrent) {
       setBinary(std::move(copied));
     } else {
       writeBinary(source->sectionName(), std::move(copied));
     }
     return;
+  }
+
+  // A copy into the very tree it walks would drop the source's children
+  // (into itself) or chase its own new children for ever (into a
+  // descendant): such a source is first copied out as it stands.
+  if (contains(source, this)) {
+    DataSectionPtr snapshot(new XMLSection(source->sectionName()));
+    snapshot->copy(source, true);
+    source = std::move(snapshot);
   }
 
   struct Pending {

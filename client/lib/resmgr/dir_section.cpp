@@ -115,5 +115,8 @@ bool DirSection::save(std::string_view saveAsFileName) {
 
 bool DirSection::saveChild(DataSectionPtr child, bool isBinary) {
   if (!child) return false;
-  return fileSystem_->writeFile(childPath(child->sectionName()), child->asBinary(), isBinary);
+  // No bytes: the child cannot be written in its format (it said why).
+  BinaryPtr bytes = child->asBinary();
+  if (!bytes) return false;
+  return fileSystem_->writeFile(childPath(child->sectionName()), std::move(bytes), isBinary);
 }

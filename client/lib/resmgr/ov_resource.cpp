@@ -148,28 +148,15 @@ DataSectionPtr OVResource::findPrototype(ResourceID id) {
   OVResource* resource = instance();
   if (resource == nullptr) return nullptr;
   std::string path;
+  resmgr::PathsStorage::Walk walk;
   {
     std::lock_guard<Lock> guard(resource->pathsLock);
-    const resmgr::PathsStorage& storage = resource->prototypeDatabase.pathsStorage();
-    const resmgr::PathInfoPrototype* record = storage.find(id);
-    bool first = true;
-    // Records may come from a file: the walk ends at the length limit, so a
-    // loop among parent ids cannot hold it.
-    while (record != nullptr) {
-      const std::string_view name = record->name.view();
-      if (path.size() + name.size() + (first ? 0 : 1) > kMaxPrototypePath) {
-        OV_LOG(Logging::Level::Error, "ResMgr", "OVResource::findPrototype: the path of {:#x} is too long\n", id);
-        record = nullptr;
-        break;
-      }
-      path = first ? std::string(name) : std::string(name) + "/" + path;
-      first = false;
-      if (record->parentId == 0) break;
-      record = storage.find(record->parentId);
-    }
-    if (record == nullptr) path.clear();
+    walk = resource->prototypeDatabase.pathsStorage().pathOf(id, kMaxPrototypePath, path);
   }
-  return path.empty() ? nullptr : openSection(path);
+  if (walk == resmgr::PathsStorage::Walk::TooLong) {
+    OV_LOG(Logging::Level::Error, "ResMgr", "OVResource::findPrototype: the path of {:#x} is too long\n", id);
+  }
+  return walk == resmgr::PathsStorage::Walk::Built && !path.empty() ? openSection(path) : nullptr;
 }
 
 bool OVResource::saveSection(std::string_view path) {

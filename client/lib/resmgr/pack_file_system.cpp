@@ -105,8 +105,9 @@ IFileStreamerPtr PackFileSystem::streamFile(std::string_view path) {
   if (!index_->getFileData(path, data)) return nullptr;
   SmartPointer<PFSFileStreamer> streamer(new PFSFileStreamer(data.unpackedSize));
   if (!constructDecoder(streamer->decoder(), data)) return nullptr;
-  // A decoder that cannot start delivers nothing; the stream reads empty.
-  streamer->decoder()->open(std::move(accessor), data);
+  // A decoder that cannot start (its message says why) would deliver less
+  // than the size the stream claims.
+  if (!streamer->decoder()->open(std::move(accessor), data)) return nullptr;
   return streamer;
 }
 

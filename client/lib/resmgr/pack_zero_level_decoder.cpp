@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "cstdmf/log.h"
+
 namespace pfs {
 namespace {
 
@@ -35,13 +37,24 @@ int64_t ZeroLevelZLibDecoder::contiguousRun(int64_t d) {
   return kBlock * (d / kBlock + 1) - d;
 }
 
-void ZeroLevelZLibDecoder::setUp(IFileRawAccessorPtr accessor) {
-  if (initialised_) return;
+bool ZeroLevelZLibDecoder::setUp(IFileRawAccessorPtr accessor, const FileData& fileData) {
+  if (initialised_) return true;
+  const int64_t storedSize = static_cast<int64_t>(accessor->size());
+  const int64_t unpackedSize = contentSize(storedSize);
+  // A stream in another layout of stored blocks would be read with its
+  // block headers in the content from the second block on.
+  if (unpackedSize != int64_t{fileData.unpackedSize}) {
+    OV_LOG(Logging::Level::Error, "Other",
+           "Level-0 pack entry not in the packer's layout: {} stored bytes hold {} content bytes, the index says {}\n",
+           storedSize, unpackedSize, fileData.unpackedSize);
+    return false;
+  }
   initialised_ = true;
   position_ = 0;
   accessor_ = std::move(accessor);
-  storedSize_ = static_cast<int64_t>(accessor_->size());
-  unpackedSize_ = contentSize(storedSize_);
+  storedSize_ = storedSize;
+  unpackedSize_ = unpackedSize;
+  return true;
 }
 
 int64_t ZeroLevelZLibDecoder::read(void* buffer, uint64_t count) {
@@ -62,16 +75,15 @@ int64_t ZeroLevelZLibDecoder::read(void* buffer, uint64_t count) {
 }
 
 BinaryPtr ZeroLevelZLibDecoder::decode(IFileRawAccessorPtr accessor, const FileData& fileData) {
-  setUp(std::move(accessor));
+  if (!setUp(std::move(accessor), fileData)) return nullptr;
   BinaryPtr block(new BinaryBlock(nullptr, fileData.unpackedSize));
   if (block->length() != fileData.unpackedSize) return nullptr;
   if (read(block->data(), block->length()) != static_cast<int64_t>(block->length())) return nullptr;
   return block;
 }
 
-bool ZeroLevelZLibDecoder::open(IFileRawAccessorPtr accessor, const FileData&) {
-  setUp(std::move(accessor));
-  return initialised_;
+bool ZeroLevelZLibDecoder::open(IFileRawAccessorPtr accessor, const FileData& fileData) {
+  return setUp(std::move(accessor), fileData);
 }
 
 bool ZeroLevelZLibDecoder::setOffset(int64_t position) {

@@ -7,7 +7,8 @@ namespace pfs {
 // Kind 1 at level 0: a deflate stream of stored blocks only, in the layout
 // the packer writes (see pack_format.txt). Nothing is inflated: the content
 // is copied out of the stored blocks, their 5-byte headers skipped by
-// arithmetic.
+// arithmetic. An entry whose size by that layout is not the index's
+// unpacked size is in another layout, and is refused (logged).
 class ZeroLevelZLibDecoder final : public IDecoder {
  public:
   ZeroLevelZLibDecoder() = default;
@@ -28,7 +29,8 @@ class ZeroLevelZLibDecoder final : public IDecoder {
   std::pair<const void*, uint64_t> memoryBlock() override { return {nullptr, 0}; }
 
  private:
-  void setUp(IFileRawAccessorPtr accessor);
+  // False when the entry is not in the layout.
+  bool setUp(IFileRawAccessorPtr accessor, const FileData& fileData);
 
   IFileRawAccessorPtr accessor_;
   int64_t unpackedSize_ = 0;

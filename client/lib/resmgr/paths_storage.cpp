@@ -128,6 +128,29 @@ const PathInfoPrototype* PathsStorage::find(ResourceID id) const {
   return it != records_->map.end() ? it->second : nullptr;
 }
 
+PathsStorage::Walk PathsStorage::pathOf(ResourceID id, size_t maxLength, std::string& path) const {
+  path.clear();
+  std::vector<std::string_view> names;
+  size_t length = 0;
+  const PathInfoPrototype* record = find(id);
+  while (true) {
+    if (record == nullptr) return Walk::Unknown;
+    if (names.size() == size()) return Walk::TooLong;
+    const std::string_view name = record->name.view();
+    length += name.size() + (names.empty() ? 0 : 1);
+    if (length > maxLength) return Walk::TooLong;
+    names.push_back(name);
+    if (record->parentId == 0) break;
+    record = find(record->parentId);
+  }
+  path.reserve(length);
+  for (auto name = names.rbegin(); name != names.rend(); ++name) {
+    if (name != names.rbegin()) path += '/';
+    path += *name;
+  }
+  return Walk::Built;
+}
+
 size_t PathsStorage::size() const { return records_->map.size(); }
 
 }  // namespace resmgr

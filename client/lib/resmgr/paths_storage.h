@@ -67,6 +67,13 @@ class PathsStorage {
 
   // The record of an id, or null.
   const PathInfoPrototype* find(ResourceID id) const;
+
+  enum class Walk { Built, Unknown, TooLong };
+  // Rebuilds the path of an id into `path` from its records, up to
+  // `maxLength` characters. Unknown when the id or one of its ancestors has
+  // no record. Records read from a file may name one another in a loop: a
+  // walk of more steps than there are records never ends, and is TooLong.
+  Walk pathOf(ResourceID id, size_t maxLength, std::string& path) const;
   size_t size() const;
 
  private:

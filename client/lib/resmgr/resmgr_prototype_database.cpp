@@ -3,6 +3,8 @@
 #include <cstring>
 #include <mutex>
 
+#include <fmt/format.h>
+
 #include "cstdmf/error_message.h"
 #include "cstdmf/log.h"
 #include "resmgr/murmur3_hasher.h"
@@ -161,13 +163,8 @@ std::string PrototypeDatabase::pathOf(ResourceID id) const {
   std::unique_lock<OVResource::Lock> lock;
   if (resource != nullptr) lock = std::unique_lock<OVResource::Lock>(resource->pathsLock);
   std::string path;
-  for (const PathInfoPrototype* record = pathsStorage_->find(id); record != nullptr;
-       record = record->parentId != 0 ? pathsStorage_->find(record->parentId) : nullptr) {
-    const std::string_view name = record->name.view();
-    if (path.size() + name.size() + 1 > kMaxPathLength) break;
-    path = path.empty() ? std::string(name) : std::string(name) + "/" + path;
-  }
-  return path;
+  if (pathsStorage_->pathOf(id, kMaxPathLength, path) == PathsStorage::Walk::Built) return path;
+  return fmt::format("{:#x}", id);
 }
 
 bool PrototypeDatabase::checkType(ResourceID id, PrototypeInfo info, uint32_t typeIndex) const {

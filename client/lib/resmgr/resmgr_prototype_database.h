@@ -83,7 +83,8 @@ class PrototypeDatabase {
   bool hasFile() const { return file_ != nullptr; }
 
  private:
-  // The resource's path, rebuilt from the path storage, for messages.
+  // The resource's path, rebuilt from the path storage, for messages; its
+  // id where no path can be built.
   std::string pathOf(ResourceID id) const;
   bool checkType(ResourceID id, PrototypeInfo info, uint32_t typeIndex) const;
   // The static record of an entry, or null when the entry points outside

@@ -16,6 +16,7 @@
 #include "cstdmf/path_utils.h"
 #include "cstdmf/string_conversion.h"
 #include "resmgr/file_handle_streamer.h"
+#include "resmgr/internal/path_operations.h"
 
 namespace {
 
@@ -124,11 +125,16 @@ std::string WinFileSystem::joined(std::string_view path) const {
   return nativePath(result);
 }
 
+bool WinFileSystem::inTree(std::string_view nativePath) const {
+  return basePath_.empty() || ResMgrInternal::liesWithin(basePath_, nativePath);
+}
+
+// A relative path that leaves the tree has no place in it.
 std::string WinFileSystem::resolveToAbsolutePath(std::string_view path) {
   if (isAbsolutePath(path)) return std::string(path);
   std::string result = basePath_;
   result.append(path);
-  return result;
+  return inTree(result) ? result : std::string();
 }
 
 // --- Queries ---
@@ -142,6 +148,7 @@ FileType WinFileSystem::getFileType(std::string_view path, FileInfo* info) {
   }
   if (path.empty()) return FileType::NotFound;
   const std::string full = resolveToAbsolutePath(path);
+  if (full.empty() || !inTree(full)) return FileType::NotFound;
   return queryNativeFileType(OVUtil::normalisePath(full), info);
 }
 
@@ -160,6 +167,7 @@ FileType WinFileSystem::getFileTypeEx(std::string_view path, FileInfoEx* info) {
 }
 
 bool WinFileSystem::setFileReadOnly(std::string_view path, bool readOnly) {
+  if (!inTree(path)) return false;
   const std::string native = nativePath(path);
   struct stat attributes;
   if (::stat(native.c_str(), &attributes) != 0) return false;
@@ -171,6 +179,7 @@ bool WinFileSystem::setFileReadOnly(std::string_view path, bool readOnly) {
 std::vector<std::string> WinFileSystem::readDirectory(std::string_view path) {
   std::vector<std::string> names;
   const std::string directory = joined(path);
+  if (!inTree(directory)) return names;
   DIR* handle = ::opendir(directory.empty() ? "." : directory.c_str());
   if (handle == nullptr) return names;
   while (const dirent* entry = ::readdir(handle)) {
@@ -227,7 +236,8 @@ BinaryPtr WinFileSystem::readFile(std::string_view path) {
 
 bool WinFileSystem::makeDirectory(std::string_view path) {
   if (readOnly_) return false;
-  return ::mkdir(joined(path).c_str(), 0777) == 0;
+  const std::string native = joined(path);
+  return inTree(native) && ::mkdir(native.c_str(), 0777) == 0;
 }
 
 bool WinFileSystem::writeFile(std::string_view path, BinaryPtr data, bool binary) {
@@ -266,14 +276,18 @@ bool WinFileSystem::writeStream(std::string_view path, IFileStreamerPtr streamer
 
 bool WinFileSystem::moveFileOrDirectory(std::string_view oldPath, std::string_view newPath) {
   if (readOnly_) return false;
-  return std::rename(joined(oldPath).c_str(), joined(newPath).c_str()) == 0;
+  const std::string from = joined(oldPath);
+  const std::string to = joined(newPath);
+  return inTree(from) && inTree(to) && std::rename(from.c_str(), to.c_str()) == 0;
 }
 
 bool WinFileSystem::copyFile(std::string_view source, std::string_view destination) {
   if (readOnly_) return false;
+  const std::string from = joined(source);
+  const std::string to = joined(destination);
+  if (!inTree(from) || !inTree(to)) return false;
   std::error_code error;
-  return std::filesystem::copy_file(joined(source), joined(destination),
-                                    std::filesystem::copy_options::overwrite_existing, error);
+  return std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
 }
 
 bool WinFileSystem::eraseFileOrDirectory(std::string_view path) {
@@ -282,6 +296,7 @@ bool WinFileSystem::eraseFileOrDirectory(std::string_view path) {
   if (type == FileType::NotFound) return false;
 
   const std::string native = joined(path);
+  if (!inTree(native)) return false;
   // A link is removed as a link: erasing never reaches outside the tree
   // through one.
   struct stat link;
@@ -311,6 +326,7 @@ std::FILE* WinFileSystem::posixFileOpen(std::string_view path, const char* mode)
     OV_LOGF(Logging::Level::Error, "ResMgr", "WinFileSystem: Path begins with '..': %s\n", resolved.c_str());
     return nullptr;
   }
+  if (resolved.empty() || !inTree(resolved)) return nullptr;
   std::FILE* file = ov_fopen(nativePath(resolved).c_str(), mode);
   if (file == nullptr) return nullptr;
   // A directory opens here but is no file to read or write.

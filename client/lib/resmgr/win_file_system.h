@@ -15,6 +15,10 @@ using WinFileSystemPtr = SmartPointer<WinFileSystem>;
 // The file system over one native directory. Relative paths are joined
 // directly to the base path (which ends in a separator); absolute paths are
 // used as they are. A back-slash becomes '/' before any system call.
+// Mounted over a directory, it reaches nothing outside it: a path that would
+// (by "..", or an absolute path elsewhere) finds nothing and changes
+// nothing. With an empty base path it serves the whole machine (the native
+// file system).
 class WinFileSystem : public IFileSystem {
  public:
   // Which operation consults the remap hook.
@@ -68,6 +72,8 @@ class WinFileSystem : public IFileSystem {
   Remap remap(std::string_view& path, std::string& storage, int32_t kind) const;
   // The base path followed directly by the path, as the system takes it.
   std::string joined(std::string_view path) const;
+  // Whether a native path lies in the tree this file system serves.
+  bool inTree(std::string_view nativePath) const;
 
   std::string basePath_;
   bool readOnly_ = false;

@@ -59,6 +59,44 @@ Decoded decodeName(std::string_view name, char& byte) {
   return Decoded::Byte;
 }
 
+void appendNumeric(std::string& out, unsigned char byte) {
+  char numeric[8];
+  const int length = std::snprintf(numeric, sizeof(numeric), "&#%d;", byte);
+  out.append(numeric, static_cast<size_t>(length));
+}
+
+// The encoder of expand and of element texts.
+void appendEncoded(std::string& out, std::string_view text, bool dropCarriageReturns) {
+  out.reserve(out.size() + text.size());
+  size_t plainStart = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const char* replacement = nullptr;
+    switch (byte) {
+      case '&': replacement = "&amp;"; break;
+      case '<': replacement = "&lt;"; break;
+      case '>': replacement = "&gt;"; break;
+      case '"': replacement = "&quot;"; break;
+      case '\'': replacement = "&apos;"; break;
+      case '\r':
+        if (!dropCarriageReturns) continue;
+        replacement = "";
+        break;
+      default:
+        if (byte < 128) continue;
+    }
+    // Runs of plain bytes are copied in one go.
+    out.append(text.data() + plainStart, i - plainStart);
+    plainStart = i + 1;
+    if (replacement != nullptr) {
+      out += replacement;
+    } else {
+      appendNumeric(out, byte);
+    }
+  }
+  out.append(text.data() + plainStart, text.size() - plainStart);
+}
+
 }  // namespace
 
 void reduce(char* text) {
@@ -118,37 +156,22 @@ std::string expand(std::string_view text) {
   return result;
 }
 
-void appendExpanded(std::string& out, std::string_view text, bool dropCarriageReturns) {
-  out.reserve(out.size() + text.size());
-  size_t plainStart = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    const char* replacement = nullptr;
-    switch (byte) {
-      case '&': replacement = "&amp;"; break;
-      case '<': replacement = "&lt;"; break;
-      case '>': replacement = "&gt;"; break;
-      case '"': replacement = "&quot;"; break;
-      case '\'': replacement = "&apos;"; break;
-      case '\r':
-        if (!dropCarriageReturns) continue;
-        replacement = "";
-        break;
-      default:
-        if (byte < 128) continue;
+void appendExpanded(std::string& out, std::string_view text) { appendEncoded(out, text, false); }
+
+void appendElementText(std::string& out, std::string_view text) {
+  auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  size_t begin = 0;
+  while (begin < text.size() && isBlank(text[begin])) ++begin;
+  size_t end = text.size();
+  while (end > begin && isBlank(text[end - 1])) --end;
+  auto appendBlanks = [&out](std::string_view blanks) {
+    for (char c : blanks) {
+      if (c != '\r') appendNumeric(out, static_cast<unsigned char>(c));
     }
-    // Runs of plain bytes are copied in one go.
-    out.append(text.data() + plainStart, i - plainStart);
-    plainStart = i + 1;
-    if (replacement != nullptr) {
-      out += replacement;
-    } else {
-      char numeric[8];
-      const int length = std::snprintf(numeric, sizeof(numeric), "&#%d;", byte);
-      out.append(numeric, static_cast<size_t>(length));
-    }
-  }
-  out.append(text.data() + plainStart, text.size() - plainStart);
+  };
+  appendBlanks(text.substr(0, begin));
+  appendEncoded(out, text.substr(begin, end - begin), true);
+  appendBlanks(text.substr(end));
 }
 
 }  // namespace XmlSpecialChars

@@ -16,8 +16,12 @@ void reduce(char* text);
 // Encodes '&', '<', '>', '"', '\'' and every byte from 128 for output.
 std::string expand(std::string_view text);
 
-// The same, appended to `out`; with `dropCarriageReturns` CR bytes are left
-// out.
-void appendExpanded(std::string& out, std::string_view text, bool dropCarriageReturns = false);
+// The same, appended to `out`.
+void appendExpanded(std::string& out, std::string_view text);
+
+// An element's text, appended to `out`: encoded as above with CR bytes left
+// out. The reader trims white space off both ends of a text, so white space
+// there is written as numeric references, which read back as themselves.
+void appendElementText(std::string& out, std::string_view text);
 
 }  // namespace XmlSpecialChars

@@ -391,7 +391,7 @@ Matrix XMLSection::asMatrix(const Matrix& defaultVal) {
 
 BinaryPtr XMLSection::asBinary() {
   std::string text;
-  writeTree(text, 0);
+  if (!writeTree(text, 0)) return nullptr;
   return BinaryPtr(new BinaryBlock(text.data(), text.size()));
 }
 

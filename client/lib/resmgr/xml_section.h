@@ -54,7 +54,9 @@ class XMLSection : public DataSection {
   static XMLSectionPtr createFromFile(std::string_view path);
 
   // Writes this section and its subtree as XML text, tab-indented from
-  // `level`. Always true.
+  // `level`. False, with nothing written, for a tree whose text would not
+  // read back as the same tree (a name the reader would cut, a NUL in a
+  // value); the message names the section.
   bool writeToStream(std::ostream& stream, int level = 0);
 
   // The tag rule: first byte 1..127 and not a digit; no space, '/' or '\'.
@@ -93,6 +95,8 @@ class XMLSection : public DataSection {
   Vector4 asVector4(const Vector4& defaultVal) override;
   Matrix asMatrix34(const Matrix& defaultVal) override;
   Matrix asMatrix(const Matrix& defaultVal) override;
+  // The text of the subtree; null when it cannot be written (as for
+  // writeToStream).
   BinaryPtr asBinary() override;
   std::string asBlob(const std::string& defaultVal = std::string()) override;
   Vector4 asMatrixRow(int row, const Vector4& defaultVal) override;
@@ -139,8 +143,9 @@ class XMLSection : public DataSection {
     return valueText_ ? std::string_view(valueText_) : std::string_view(value_);
   }
   bool hasParsedValue() const { return valueText_ != nullptr; }
-  // The writer proper: appends the text of this subtree to `out`.
-  void writeTree(std::string& out, int level);
+  // The writer proper: appends the text of this subtree to `out`; false
+  // (logged) when the subtree cannot be written.
+  bool writeTree(std::string& out, int level);
   void rename(std::string name);
   bool checkConversion(bool ok, const char* operation) const;
   bool setFloatText(std::string& out, float value) const;

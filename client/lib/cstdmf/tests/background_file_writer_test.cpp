@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "cstdmf/background_file_writer.h"
 #include "cstdmf/memory_istream.h"
 #include "cstdmf/task_manager.h"
+#include "gate_task.h"
 #include "scoped_capture.h"
 
 namespace {
@@ -165,6 +167,45 @@ TEST_F(BackgroundFileWriterTest, RequestWhileTheManagerIsStoppingIsReportedAsFai
     EXPECT_TRUE(writer->hasFailed());
     EXPECT_EQ(recorder.events, std::vector<std::string>{"error: Operation canceled"});
     EXPECT_TRUE(capture.matching("Still have").empty());
+}
+
+// stopAll drops a batch in flight: queued (discarded) or run (its
+// main-thread half refused). The writer hears of it as a failure at its next
+// call instead of waiting for good.
+TEST_F(BackgroundFileWriterTest, BatchDroppedByStopAllIsReportedAsFailed)
+{
+    for (const bool discardPending : {true, false}) {
+        SCOPED_TRACE(discardPending ? "discarded" : "main-thread half refused");
+        recorder.events.clear();
+        TaskManager stopping;
+        stopping.startThreads("FileIO", 1);
+        SmartPointer<GateTask> gate(new GateTask);
+        stopping.addBackgroundTask(gate, 128);
+        while (!gate->entered)
+            std::this_thread::yield();
+        SmartPointer<BackgroundFileWriter> writer(new BackgroundFileWriter(stopping));
+        writer->setListener(&recorder);
+        ASSERT_TRUE(writer->initWithPath(new BackgroundFilePath((dir / "dropped.bin").string()), true));
+        add(*writer, "first", 1);  // queued behind the gate
+        std::thread opener([&] {
+            while (stopping.acceptsTasks())
+                std::this_thread::yield();
+            gate->open = true;
+        });
+        stopping.stopAll(discardPending, true);
+        opener.join();
+        stopping.tick();
+        EXPECT_TRUE(recorder.events.empty());
+
+        Logging::testing::ScopedCapture capture;
+        add(*writer, "second", 2);
+        EXPECT_TRUE(writer->hasFailed());
+        EXPECT_EQ(recorder.events, std::vector<std::string>{"error: Operation canceled"});
+        writer->seek(0, SEEK_SET, 3);
+        EXPECT_EQ(recorder.events.size(), 1u);
+        EXPECT_EQ(capture.matching("Got failure: Operation canceled").size(), 1u);
+        EXPECT_TRUE(capture.matching("Still have").empty());
+    }
 }
 
 TEST_F(BackgroundFileWriterTest, RequestsBeforeAnOpenNeverRunAndTheirDataIsReported)

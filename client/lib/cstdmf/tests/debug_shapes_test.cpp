@@ -28,11 +28,17 @@ void expectClosedLoop(const std::vector<DebugVertex>& v)
     EXPECT_TRUE(samePoint(v.back(), v.front()));
 }
 
+// Without a drawer the shapes are dropped, not kept for a drawer to come.
 TEST(DebugShapes, NothingQueuedWithoutDrawer)
 {
+    ASSERT_EQ(DelayedDrawer::instance(), nullptr);
     debugDrawRing({0, 0, 0}, 1, 0);
     debugDrawCircle({0, 0, 0}, 1, 0);
     debugDrawDisk({0, 0, 0}, 1, 0, 1);
+    RecordingDelayedDrawer drawer;
+    debugDrawRing({0, 0, 0}, 1, 0);
+    EXPECT_EQ(drawer.batches.size(), 1u);
+    EXPECT_TRUE(drawer.polygons.empty());
 }
 
 TEST(DebugShapes, RingIsClosedWithSixteenSegmentsInListOne)

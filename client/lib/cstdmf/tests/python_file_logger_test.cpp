@@ -63,7 +63,6 @@ class PythonFileLoggerTest : public ::testing::Test {
 protected:
     PythonFileLoggerTest()
     {
-        resetCache();
         Logging::initLogSettings();
         Logging::registerCategories();
     }
@@ -72,6 +71,9 @@ protected:
         resetCache();
         Logging::initLogSettings();
     }
+
+    // The process's start-up cache waits out each test.
+    ScopedCacheAside startUpCache;
 
     FileConfig rotatingConfig(int32_t maxFiles, int32_t maxSizeMb) const
     {

@@ -20,7 +20,10 @@ TEST(StartUpLog, RecordFromAStaticInitialiserReachesTheLogFile)
     ASSERT_NE(PythonFileLogger::cache(), nullptr);
     OVTest::TempDir dir;
     PythonFileLogger::cache()->attachFile({std::nullopt, dir.file("python.log")});
+    // The cache is spent on the file: a fresh one takes its place, as at
+    // start-up, for the tests that follow.
     PythonFileLogger::resetCache();
+    PythonFileLogger::initCache(true);
     const std::string content = OVTest::readFile(dir.file("python.log"));
     EXPECT_NE(content.find("NOTICE: [App] Registering factory for model\n"), std::string::npos) << content;
 }

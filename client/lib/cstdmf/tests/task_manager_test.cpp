@@ -12,6 +12,7 @@
 #include "cstdmf/bg_task_manager.h"
 #include "cstdmf/simple_thread.h"
 #include "cstdmf/task_manager.h"
+#include "gate_task.h"
 #include "scoped_capture.h"
 
 namespace {
@@ -54,18 +55,6 @@ private:
 };
 
 // Holds its worker until released.
-class GateTask : public BackgroundTask {
-public:
-    void doBackgroundTask(TaskManager&) override
-    {
-        entered = true;
-        while (!open)
-            std::this_thread::yield();
-    }
-    std::atomic<bool> entered{false};
-    std::atomic<bool> open{false};
-};
-
 TEST(BackgroundTaskListTest, HigherPriorityFirstAndFirstComeFirstServedAmongEquals)
 {
     TaskManager::BackgroundTaskList list;
@@ -188,15 +177,23 @@ TEST(TaskManagerTest, StartingBeyondSixteenWorkersIsRefused)
     EXPECT_EQ(errors[0].text, "TaskManager::startThreads: trying to start too many threads (1), limit = 16\n");
 }
 
+// With no worker to reach them, the call neither waits for queued tasks
+// nor queues its own markers.
 TEST(TaskManagerTest, WaitForBackgroundTasksReturnsAtOnceWithoutWorkersOrWhenNotAccepting)
 {
+    Journal journal;
     TaskManager idle;
+    ASSERT_TRUE(idle.addBackgroundTask(BackgroundTaskPtr(new JournalTask(journal, "queued"))));
     idle.waitForBackgroundTasks();
+    EXPECT_EQ(idle.pendingCount(), 1u);
+    EXPECT_TRUE(journal.all().empty());
+
     TaskManager stopped;
     stopped.startThreads("Worker", 1);
     stopped.shutDown();
+    ASSERT_FALSE(stopped.acceptsTasks());
     stopped.waitForBackgroundTasks();
-    SUCCEED();
+    EXPECT_EQ(stopped.pendingCount(), 0u);
 }
 
 TEST(TaskManagerTest, WaitForBackgroundTasksCoversEveryWorker)

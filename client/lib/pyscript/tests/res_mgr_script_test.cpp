@@ -134,4 +134,26 @@ TEST_F(ResMgrTest, ResolvingPaths)
     });
 }
 
+// Queries through the module see only the mounted tree: a file beside it,
+// reached by ".." or by its absolute path, is not there for scripts.
+TEST_F(ResMgrTest, PathsOutsideTheTreeFindNothing)
+{
+    const std::filesystem::path root = std::filesystem::path(ScriptTest::resourceRoot()).lexically_normal();
+    const std::filesystem::path outside = root.parent_path() / (root.filename().string() + "_outside");
+    std::filesystem::create_directories(outside);
+    std::ofstream(outside / "secret.txt") << "s";
+    const std::string up = "'../" + outside.filename().string();
+    const std::string absolute = "'" + outside.string();
+    expectAll({
+        {"ResMgr.isFile(" + up + "/secret.txt'), ResMgr.isDir(" + up + "')", "(0, 0)"},
+        {"ResMgr.isFile(" + absolute + "/secret.txt'), ResMgr.isDir(" + absolute + "')", "(0, 0)"},
+        {"ResMgr.isFile(folder + '/../../" + outside.filename().string() + "/secret.txt')", "0"},
+        {"ResMgr.resolveToAbsolutePath(" + up + "/secret.txt')", "u''"},
+        {"ResMgr.openSection(" + up + "/secret.txt')", "None"},
+        {"ResMgr.openSection(" + absolute + "/secret.txt')", "None"},
+        {"ResMgr.isFile(folder + '/../' + folder + '/settings.xml')", "1"},
+    });
+    std::filesystem::remove_all(outside);
+}
+
 }  // namespace

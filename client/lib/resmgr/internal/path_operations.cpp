@@ -42,4 +42,16 @@ bool leavesItsRoot(std::string_view relativePath) {
   return false;
 }
 
+bool liesWithin(std::string_view directory, std::string_view path) {
+  auto absolute = [](std::string_view text) {
+    const std::string whole =
+        IFileSystem::isAbsolutePath(text) ? std::string(text) : currentDirectory() + std::string(text);
+    return OVUtil::normalisePath(whole);
+  };
+  const std::string root = absolute(directory);
+  const std::string full = absolute(path);
+  if (!full.starts_with(root)) return false;
+  return full.size() == root.size() || root.back() == '/' || full[root.size()] == '/';
+}
+
 }  // namespace ResMgrInternal

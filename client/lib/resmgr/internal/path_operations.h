@@ -21,4 +21,9 @@ void makeDirectories(IFileSystem& fileSystem, std::string_view path);
 // that joined to a directory it would name something outside that directory.
 bool leavesItsRoot(std::string_view relativePath);
 
+// Whether `path` names `directory` or something below it, after both are
+// made absolute (relative ones against the working directory) and
+// normalised. Only the texts are compared; links are not followed.
+bool liesWithin(std::string_view directory, std::string_view path);
+
 }  // namespace ResMgrInternal

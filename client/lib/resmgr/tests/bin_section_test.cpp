@@ -180,4 +180,55 @@ TEST(BinSectionTest, XmlChildrenOfAPackedBlockStayBinary) {
   EXPECT_EQ(text(doc->asBinary()), "<a>1</a>");
 }
 
+// What a packed index cannot hold is refused with a message naming the
+// child, and the tree stays as it was, valid siblings included.
+TEST(BinSectionTest, ChildrenAPackedIndexCannotHoldAreRefused) {
+  struct Case {
+    const char* what;
+    std::string name;
+    uint64_t length;
+    const char* message;
+  } cases[] = {
+      {"a name of 4097 bytes", std::string(4097, 'n'), 1, "its name has 4097 bytes, more than 4096"},
+      {"data over the entry limit", "big", 0x10100001, "it holds 269484033 bytes, more than 269484032"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DataSectionPtr root(new BinSection("root", nullptr));
+    root->newSection("kept")->setBinary(block("valid"));
+    DataSectionPtr deep = root->newSection("deep");
+    deep->newSection(c.name)->setBinary(BinaryPtr(new BinaryBlock(nullptr, c.length)));
+    ScopedCapture capture;
+    EXPECT_EQ(root->asBinary(), nullptr);
+    ASSERT_EQ(capture.matching(c.message).size(), 1u);
+    EXPECT_NE(capture.matching("of 'deep'").size(), 0u);
+    ASSERT_EQ(root->countChildren(), 2);
+    EXPECT_EQ(text(root->openSection("kept")->asBinary()), "valid");
+    EXPECT_EQ(root->openSection("deep")->countChildren(), 1);
+
+    // A copy of such a tree leaves its target alone.
+    DataSectionPtr target = binary("before");
+    target->copy(root);
+    EXPECT_EQ(text(target->asBinary()), "before");
+  }
+
+  // A section that never had a block has empty bytes, expanded or not.
+  for (const bool expanded : {false, true}) {
+    DataSectionPtr fresh(new BinSection("fresh", nullptr));
+    if (expanded) {
+      EXPECT_EQ(fresh->countChildren(), 0);
+    }
+    const BinaryPtr bytes = fresh->asBinary();
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(bytes->length(), 0u);
+  }
+
+  // The largest name that fits packs and reads back.
+  DataSectionPtr root(new BinSection("root", nullptr));
+  root->newSection(std::string(4096, 'n'))->setBinary(block("x"));
+  DataSectionPtr reread = binary(text(root->asBinary()));
+  ASSERT_EQ(reread->countChildren(), 1);
+  EXPECT_EQ(reread->openChild(0)->sectionName(), std::string(4096, 'n'));
+}
+
 }  // namespace

@@ -172,6 +172,30 @@ TEST(DataSectionCopyTest, CopyReplacesAndCopyOnlyAppends) {
   EXPECT_EQ(appended->readString("d/e"), "y");
 }
 
+// A copy into the source itself or into a section below it copies the
+// source as it stood before the copy began.
+TEST(DataSectionCopyTest, CopiesIntoTheirOwnTreeEnd) {
+  XMLSectionPtr self = parse("<s a=\"1\"><b><c>2</c></b>v</s>");
+  ASSERT_TRUE(self);
+  self->copy(self);
+  EXPECT_EQ(self->compare(parse("<s a=\"1\"><b><c>2</c></b>v</s>")), 0);
+  EXPECT_TRUE(self->openChild(0)->isAttribute());
+
+  XMLSectionPtr appended = parse("<s><a>1</a></s>");
+  appended->copy(appended, false);
+  EXPECT_EQ(appended->compare(parse("<s><a>1</a><a>1</a></s>")), 0);
+
+  XMLSectionPtr outer = parse("<s><a>1</a><b><c>2</c></b></s>");
+  DataSectionPtr inner = outer->openSection("b/c");
+  inner->copy(outer);
+  EXPECT_EQ(outer->compare(parse("<s><a>1</a><b><c><a>1</a><b><c>2</c></b></c></b></s>")), 0);
+
+  DataSectionPtr appendedInner = outer->openSection("a");
+  appendedInner->copy(outer, false);
+  EXPECT_EQ(appendedInner->countChildren(), 2);
+  EXPECT_EQ(appendedInner->readInt("b/c/b/c"), 2);
+}
+
 TEST(DataSectionCopyTest, BinaryToBinaryCopiesTheBytes) {
   BinaryPtr bytes = block("payload");
   DataSectionPtr source(new BinSection("src", bytes));

@@ -125,6 +125,29 @@ TEST_F(DirSectionTest, SavingADirectoryRewritesEveryFileBelowIt) {
   EXPECT_EQ(dir_.read("sub/b.xml"), "<b.xml />\n");
 }
 
+// A file whose tree its format cannot hold is not saved: the save fails
+// with a message naming the section, and the file keeps what it had.
+TEST_F(DirSectionTest, FilesTheirFormatCannotHoldAreNotSaved) {
+  dir_.write("data.bin", "old bytes");
+  dir_.write("doc.xml", "<doc><v>1</v></doc>");
+  DataSectionPtr binary = root_->openSection("data.bin");
+  binary->newSection("kept")->setBinary(block("valid"));
+  binary->newSection(std::string(5000, 'n'));
+  DataSectionPtr document = root_->openSection("doc.xml");
+  {
+    SuspendXMLTagValidation quiet;
+    document->newSection("my file")->setString("x");
+  }
+  ScopedCapture capture;
+  EXPECT_FALSE(binary->save());
+  EXPECT_FALSE(document->save());
+  EXPECT_FALSE(root_->save());
+  EXPECT_EQ(capture.matching("BinSection: Can't pack the child 'nnnn").size(), 2u);
+  EXPECT_EQ(capture.matching("Can't write the section \"doc.xml/my file\"").size(), 1u);
+  EXPECT_EQ(dir_.read("data.bin"), "old bytes");
+  EXPECT_EQ(dir_.read("doc.xml"), "<doc><v>1</v></doc>");
+}
+
 TEST_F(DirSectionTest, AccessMonitorLogsEveryRead) {
   dir_.write("seen.xml", "<s/>");
   ScopedCapture capture;

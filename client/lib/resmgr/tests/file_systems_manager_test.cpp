@@ -209,7 +209,7 @@ TEST_F(FileSystemsManagerTest, TheTableHoldsThirtyTwo) {
 
 TEST_F(FileSystemsManagerTest, PacksGoThroughTheInstalledFactory) {
   FileSystemsManagerPtr m = manager();
-  const FileSystemsManager::PackFileSystemFactory installed = FileSystemsManager::setPackFileSystemFactory(nullptr);
+  ScopedPackFactory none(nullptr);
   {
     ScopedCapture capture;
     EXPECT_FALSE(load(m, "<root><Paths><Path>packs<type>PFS</type></Path></Paths></root>"));
@@ -218,7 +218,7 @@ TEST_F(FileSystemsManagerTest, PacksGoThroughTheInstalledFactory) {
 
   static pfs::PackFileSystemOptions seen;
   static int32_t answer = 0;
-  FileSystemsManager::setPackFileSystemFactory(
+  ScopedPackFactory recording(
       [](const std::string& path, int32_t& status, const pfs::PackFileSystemOptions& options) -> IFileSystemPtr {
         seen = options;
         status = answer;
@@ -239,7 +239,6 @@ TEST_F(FileSystemsManagerTest, PacksGoThroughTheInstalledFactory) {
   answer = 2;
   EXPECT_FALSE(load(m, "<root><Paths><Path>bad<type>PFS</type></Path></Paths></root>"));
   EXPECT_EQ(m->addPackFilesystem(under("bad")), -1);
-  FileSystemsManager::setPackFileSystemFactory(installed);
 }
 
 TEST_F(FileSystemsManagerTest, QuestionsToEveryFileSystem) {

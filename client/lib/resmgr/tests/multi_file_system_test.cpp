@@ -33,7 +33,6 @@ class MultiFileSystemTest : public ::testing::Test {
     manager_ = FileSystemsManagerPtr(new FileSystemsManager(WinFileSystem::create("", false)));
     multi_ = manager_->createMultiFileSystem();
   }
-  void TearDown() override { FileSystemsManager::setPackFileSystemFactory(nullptr); }
 
   std::string under(const std::string& name) const { return dir_.path().string() + "/" + name; }
   // Mounts paths.xml entries (read-only directories) first.
@@ -166,7 +165,7 @@ TEST_F(MultiFileSystemTest, OpeningForReadingIgnoresLinks) {
 TEST_F(MultiFileSystemTest, ResolvingPrefersFilesThenTheDefault) {
   dir_.write("pack/p.txt", "p");
   dir_.write("rw/p.txt", "r");
-  FileSystemsManager::setPackFileSystemFactory(
+  ScopedPackFactory packs(
       [](const std::string& path, int32_t& status, const pfs::PackFileSystemOptions&) -> IFileSystemPtr {
         status = 0;
         return IFileSystemPtr(new PackLike(path));

@@ -127,6 +127,26 @@ TEST(PackDecoderTest, LevelZeroCopiesWithoutLookingAtBlockHeaders) {
   EXPECT_TRUE(readPieces(*streamer, 7) == content);
 }
 
+// zlib's own level 0 cuts the stream into blocks of another size: past the
+// packer's first block its headers would be read as content.
+TEST(PackDecoderTest, LevelZeroEntryInAnotherLayoutIsRefused) {
+  const std::string content = randomContent(100000);
+  const std::string stored = deflateRaw(content, 0);
+  ASSERT_NE(pfs::ZeroLevelZLibDecoder::contentSize(int64_t(stored.size())), int64_t(content.size()));
+  const pfs::FileData data = fileData(Coding::Zlib0, content, stored.size());
+  ScopedCapture capture;
+  EXPECT_FALSE(decodeWhole(data, accessor(stored)));
+  pfs::DecoderStorage storage;
+  ASSERT_TRUE(pfs::constructDecoder(storage, data));
+  EXPECT_FALSE(storage->open(accessor(stored), data));
+  char byte;
+  EXPECT_EQ(storage->read(&byte, 1), 0);
+  EXPECT_EQ(capture.matching("Level-0 pack entry not in the packer's layout: " + std::to_string(stored.size()) +
+                             " stored bytes hold")
+                .size(),
+            2u);
+}
+
 TEST(PackDecoderTest, DamagedDeflateStreamFailsOnceAndTheProgramGoesOn) {
   const std::string content = randomContent(5000);
   std::string stored = deflateRaw(content, 6);

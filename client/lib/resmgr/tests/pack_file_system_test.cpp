@@ -156,6 +156,19 @@ TEST_F(PackFileSystemTest, EntriesWithoutADecoderReadAsMissing) {
   EXPECT_FALSE(fs->streamFile("res/future.bin"));
 }
 
+// An entry its decoder refuses to open is neither read nor streamed: a
+// stream would claim the index's size and deliver less.
+TEST_F(PackFileSystemTest, EntriesTheirDecoderRefusesAreNotStreamed) {
+  const std::string content = randomContent(100000);
+  const std::string stored = deflateRaw(content, 0);
+  pack_.addStored("res/other_layout.bin", stored, fileData(Coding::Zlib0, content, stored.size()));
+  SmartPointer<pfs::PackFileSystem> fs = build();
+  ScopedCapture capture;
+  EXPECT_FALSE(fs->readFile("res/other_layout.bin"));
+  EXPECT_FALSE(fs->streamFile("res/other_layout.bin"));
+  EXPECT_EQ(capture.matching("Level-0 pack entry not in the packer's layout").size(), 2u);
+}
+
 TEST_F(PackFileSystemTest, IndexesOfAnotherVersionAreSkipped) {
   build();
   // Beside the good index, one of another version: skipped.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "resmgr/resource_name_pool.h"
@@ -69,6 +70,43 @@ TEST(PathsStorageTest, StoredRecordsReplaceTheRunTimeOnes) {
   EXPECT_EQ(storage.size(), 2u);
   storage.addPath("a/b/c");
   EXPECT_EQ(storage.size(), 3u);
+}
+
+TEST(PathsStorageTest, PathsAreRebuiltFromTheirRecords) {
+  PathsStorage storage;
+  storage.addPath("a/b/c");
+  storage.addPath("/x");
+  std::string path;
+  EXPECT_EQ(storage.pathOf(cityHash64("a/b/c"), 100, path), PathsStorage::Walk::Built);
+  EXPECT_EQ(path, "a/b/c");
+  EXPECT_EQ(storage.pathOf(cityHash64("/x"), 100, path), PathsStorage::Walk::Built);
+  EXPECT_EQ(path, "/x");
+  EXPECT_EQ(storage.pathOf(cityHash64("a/b/c"), 5, path), PathsStorage::Walk::Built);
+  EXPECT_EQ(storage.pathOf(cityHash64("a/b/c"), 4, path), PathsStorage::Walk::TooLong);
+  EXPECT_EQ(storage.pathOf(cityHash64("missing"), 100, path), PathsStorage::Walk::Unknown);
+}
+
+// Records from a file may lead anywhere: every walk ends, whatever the names.
+TEST(PathsStorageTest, WalksOverStoredRecordsEnd) {
+  char empty[] = "";
+  char nameA[] = "a";
+  struct Case {
+    const char* what;
+    std::vector<PathInfoPrototype> records;
+    PathsStorage::Walk walk;
+  } cases[] = {
+      {"its own parent, unnamed", {{1, 1, {1, 0, empty}}}, PathsStorage::Walk::TooLong},
+      {"its own parent, named", {{1, 1, {2, 0, nameA}}}, PathsStorage::Walk::TooLong},
+      {"a loop of two, unnamed", {{1, 2, {1, 0, empty}}, {2, 1, {1, 0, empty}}}, PathsStorage::Walk::TooLong},
+      {"a missing parent", {{1, 3, {2, 0, nameA}}}, PathsStorage::Walk::Unknown},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PathsStorage storage;
+    storage.loadStatic({static_cast<uint32_t>(c.records.size()), 0, c.records.data()});
+    std::string path;
+    EXPECT_EQ(storage.pathOf(1, 4096, path), c.walk);
+  }
 }
 
 TEST(ResourceNamePoolTest, TheFirstTextOfAnIdStays) {

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <fmt/format.h>
+
 #include "assets_bin_writer.h"
 #include "cstdmf/tests/temp_dir.h"
 #include "pack_test_helpers.h"
@@ -111,18 +113,33 @@ TEST_F(PrototypeDatabaseFileTest, RecordsAreFoundInPlaceAtIndexTimesSize) {
   EXPECT_EQ(database.pathsStorage().addPath(kModelPath), modelId_);
 }
 
+// The message names the resource by its path; by its id when the stored
+// paths give none (a record with an empty name that is its own parent would
+// otherwise be walked for ever).
 TEST_F(PrototypeDatabaseFileTest, AskingForAnotherTypeChangesNothing) {
-  PrototypeDatabase database;
-  ASSERT_EQ(database.load(block(writer_.write())), PrototypeDatabase::Loaded);
-  database.createDynamicArrays();
-  ScopedCapture capture;
-  EXPECT_EQ(database.getPrototype<model::ModelPrototype>(visualId_), nullptr);
-  EXPECT_TRUE(loggedOnce(capture,
-                         "Invalid type for prototype content/visuals/ship.visual: ModelPrototype expected, "
-                         "VisualPrototype found. No operation is done.",
-                         Logging::Level::Error));
-  EXPECT_EQ(database.dynamicMap().find(visualId_), -1);
-  EXPECT_NE(database.getPrototype<Moo::VisualPrototype>(visualId_), nullptr);
+  const std::vector<AssetsBinWriter::Path> endless{{visualId_, visualId_, ""}};
+  struct Case {
+    std::vector<AssetsBinWriter::Path> paths;
+    std::string named;
+  } cases[] = {
+      {writer_.paths, "content/visuals/ship.visual"},
+      {endless, fmt::format("{:#x}", visualId_)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.named);
+    writer_.paths = c.paths;
+    PrototypeDatabase database;
+    ASSERT_EQ(database.load(block(writer_.write())), PrototypeDatabase::Loaded);
+    database.createDynamicArrays();
+    ScopedCapture capture;
+    EXPECT_EQ(database.getPrototype<model::ModelPrototype>(visualId_), nullptr);
+    EXPECT_TRUE(loggedOnce(capture,
+                           "Invalid type for prototype " + c.named +
+                               ": ModelPrototype expected, VisualPrototype found. No operation is done.",
+                           Logging::Level::Error));
+    EXPECT_EQ(database.dynamicMap().find(visualId_), -1);
+    EXPECT_NE(database.getPrototype<Moo::VisualPrototype>(visualId_), nullptr);
+  }
 }
 
 TEST_F(PrototypeDatabaseFileTest, DamagedFilesAreRefusedWithTheirReason) {

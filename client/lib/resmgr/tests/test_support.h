@@ -5,6 +5,7 @@
 
 #include "cstdmf/tests/scoped_capture.h"
 #include "resmgr/binary_block.h"
+#include "resmgr/file_systems_manager.h"
 #include "resmgr/xml_section.h"
 
 namespace ResMgrTest {
@@ -26,5 +27,19 @@ inline bool loggedOnce(ScopedCapture& capture, const std::string& fragment, Logg
   const auto found = capture.matching(fragment);
   return found.size() == 1 && found[0].level == level;
 }
+
+// Installs a pack file system factory for its lifetime; the factory of the
+// process (the pack file system's own) comes back at its end.
+class ScopedPackFactory {
+ public:
+  explicit ScopedPackFactory(FileSystemsManager::PackFileSystemFactory factory)
+      : previous_(FileSystemsManager::setPackFileSystemFactory(factory)) {}
+  ~ScopedPackFactory() { FileSystemsManager::setPackFileSystemFactory(previous_); }
+  ScopedPackFactory(const ScopedPackFactory&) = delete;
+  ScopedPackFactory& operator=(const ScopedPackFactory&) = delete;
+
+ private:
+  FileSystemsManager::PackFileSystemFactory previous_;
+};
 
 }  // namespace ResMgrTest

@@ -197,6 +197,45 @@ TEST_F(WinFileSystemTest, ReadOnlyRefusesEveryChange) {
   EXPECT_EQ(fs->getFileType("g"), FileType::NotFound);
 }
 
+// A file system mounted over a directory reaches nothing beside it, by ".."
+// or by an absolute path; going down and up again inside it is fine.
+TEST_F(WinFileSystemTest, NothingOutsideTheMountedDirectoryIsReached) {
+  dir_.write("tree/sub/in.txt", "in");
+  dir_.write("outside/f.txt", "out");
+  WinFileSystemPtr fs = WinFileSystem::create(absolute("tree"), false);
+  const std::string up = "../outside/f.txt";
+  const std::string elsewhere = absolute("outside/f.txt");
+  for (const std::string& path : {up, elsewhere, std::string("sub/../../outside/f.txt")}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(fs->getFileType(path), FileType::NotFound);
+    EXPECT_FALSE(fs->readFile(path));
+    EXPECT_FALSE(fs->streamFile(path));
+    EXPECT_EQ(fs->posixFileOpen(path, "rb"), nullptr);
+    EXPECT_FALSE(fs->writeFile(path, block("changed"), true));
+    EXPECT_FALSE(fs->eraseFileOrDirectory(path));
+    EXPECT_FALSE(fs->setFileReadOnly(path, true));
+  }
+  EXPECT_TRUE(fs->readDirectory("../outside").empty());
+  EXPECT_FALSE(fs->makeDirectory("../made"));
+  EXPECT_FALSE(fs->moveFileOrDirectory("sub/in.txt", "../moved.txt"));
+  EXPECT_FALSE(fs->copyFile("sub/in.txt", "../copied.txt"));
+  EXPECT_FALSE(fs->copyFile(up, "stolen.txt"));
+  EXPECT_EQ(fs->resolveToAbsolutePath(up), "");
+  EXPECT_EQ(dir_.read("outside/f.txt"), "out");
+  EXPECT_FALSE(std::filesystem::exists(absolute("made")));
+  EXPECT_FALSE(std::filesystem::exists(absolute("moved.txt")));
+  EXPECT_FALSE(std::filesystem::exists(absolute("copied.txt")));
+  EXPECT_FALSE(std::filesystem::exists(absolute("tree/stolen.txt")));
+
+  EXPECT_EQ(text(fs->readFile("sub/../sub/in.txt")), "in");
+  EXPECT_EQ(fs->getFileType(absolute("tree/sub/in.txt")), FileType::File);
+  EXPECT_EQ(fs->getFileType(""), FileType::NotFound);
+  EXPECT_EQ(fs->getFileType("."), FileType::Directory);
+  // A sibling whose name starts with the tree's is not inside it.
+  dir_.write("tree2/f.txt", "x");
+  EXPECT_EQ(fs->getFileType(absolute("tree2/f.txt")), FileType::NotFound);
+}
+
 TEST_F(WinFileSystemTest, ReadOnlyAttribute) {
   dir_.write("f", "data");
   WinFileSystemPtr fs = fileSystem();

@@ -60,6 +60,18 @@ TEST(XmlSpecialCharsTest, ExpandEncodesSpecialsAndHighBytes) {
   EXPECT_EQ(XmlSpecialChars::expand("\xc3\xa9\t\r"), "&#195;&#169;\t\r");
 }
 
+TEST(XmlSpecialCharsTest, ElementTextKeepsItsEdgesAndDropsCarriageReturns) {
+  auto elementText = [](std::string_view text) {
+    std::string out;
+    XmlSpecialChars::appendElementText(out, text);
+    return out;
+  };
+  EXPECT_EQ(elementText("a b"), "a b");
+  EXPECT_EQ(elementText(" \ta\r\nb\n "), "&#32;&#9;a\nb&#10;&#32;");
+  EXPECT_EQ(elementText("\r \r"), "&#32;");
+  EXPECT_EQ(elementText("<\xe9>"), "&lt;&#233;&gt;");
+}
+
 TEST(XmlSpecialCharsTest, ExpandThenReduceGivesEveryByteBack) {
   std::string all;
   for (int byte = 1; byte < 256; ++byte) all += static_cast<char>(byte);

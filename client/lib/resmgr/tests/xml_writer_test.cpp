@@ -76,14 +76,83 @@ TEST(XMLWriterTest, AttributeSwitchOffWritesEveryChildAsAnElement) {
   EXPECT_EQ(text, "<a>\n\t<x>\t1\t</x>\n</a>\n");
 }
 
-TEST(XMLWriterTest, InvalidRootNameIsWrittenAsRootOnlyAtTheTop) {
+TEST(XMLWriterTest, InvalidRootNameIsWrittenAsRoot) {
   XMLSectionPtr file;
   {
     SuspendXMLTagValidation quiet;
     file = element("my file");
   }
-  file->newSection("my file")->setString("v");
-  EXPECT_EQ(written(file), "<root>\n\t<my file>\tv\t</my file>\n</root>\n");
+  file->newSection("ok")->setString("v");
+  EXPECT_EQ(written(file), "<root>\n\t<ok>\tv\t</ok>\n</root>\n");
+  // Without the tag rule, a name the reader would cut is still not written.
+  SuspendXMLTagValidation quiet;
+  EXPECT_EQ(written(file), "<root>\n\t<ok>\tv\t</ok>\n</root>\n");
+}
+
+// Below the top, a name the reader would cut, a NUL in a value, or a
+// duplicate attribute that cannot become an element refuses the whole
+// write, naming the section; a stream receives nothing.
+TEST(XMLWriterTest, TreesThatWouldNotReadBackAreRefused) {
+  auto withChild = [](std::string name, bool isAttribute, std::string value = "v") {
+    XMLSectionPtr root = element("root");
+    SuspendXMLTagValidation quiet;
+    DataSectionPtr child = root->newSection("list")->newSection(std::move(name));
+    child->setString(value);
+    child->setIsAttribute(isAttribute);
+    return root;
+  };
+  struct Case {
+    XMLSectionPtr tree;
+    std::string message;
+  } cases[] = {
+      {withChild("my file", false), "\"root/list/my file\": its name can't be read back as an element"},
+      {withChild("", false), "\"root/list/\": its name can't be read back as an element"},
+      {withChild("a/b", false), "\"root/list/a/b\": its name can't be read back as an element"},
+      {withChild("a>b", false), "its name can't be read back as an element"},
+      {withChild("!x", false), "its name can't be read back as an element"},
+      {withChild("?x", false), "its name can't be read back as an element"},
+      {withChild(std::string("a\0b", 3), false), "its name can't be read back as an element"},
+      {withChild("a=b", true), "\"root/list/a=b\": its name can't be read back as an attribute"},
+      {withChild("a b", true), "its name can't be read back as an attribute"},
+      {withChild("", true), "its name can't be read back as an attribute"},
+      {withChild("x", false, std::string("a\0b", 3)), "\"root/list/x\": its value holds a NUL byte"},
+      {withChild("x", true, std::string("a\0b", 3)), "\"root/list/x\": its value holds a NUL byte"},
+      {parse("<a b/c=\"1\" b/c=\"2\"/>"), "\"a/b/c\": its name can't be read back as an element"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    ASSERT_TRUE(c.tree);
+    ScopedCapture capture;
+    EXPECT_EQ(c.tree->asBinary(), nullptr);
+    std::ostringstream stream;
+    EXPECT_FALSE(c.tree->writeToStream(stream));
+    EXPECT_EQ(stream.str(), "");
+    EXPECT_EQ(capture.matching("XMLSection::writeToStream: Can't write the section \"").size(), 2u);
+    EXPECT_EQ(capture.matching(c.message + ".\n").size(), 2u);
+  }
+}
+
+// Whatever is written reads back as the same tree.
+TEST(XMLWriterTest, WrittenTextReadsBackAsTheSameTree) {
+  const char* texts[] = {
+      "<a><![CDATA[ \t x \n]]></a>",
+      "<a><![CDATA[\n]]></a>",
+      "<a><![CDATA[ ]]><b/></a>",
+      "<a b/c=\"1\" d='  2 '><e\"f>x</e\"f><g.h/></a>",
+      "<a>&#32;&lt;v&gt;&#9;</a>",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    XMLSectionPtr tree = parse(text);
+    ASSERT_TRUE(tree);
+    XMLSectionPtr again = parse(written(tree));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(tree->compare(again), 0) << written(tree);
+  }
+  XMLSectionPtr spaced = element("a");
+  spaced->setString("\r\n lead and trail \t");
+  EXPECT_EQ(written(spaced), "<a>\t&#10;&#32;lead and trail&#32;&#9;\t</a>\n");
+  EXPECT_EQ(parse(written(spaced))->asString(), "\n lead and trail \t");
 }
 
 TEST(XMLWriterTest, WriteToStreamIndentsFromTheGivenLevel) {
