@@ -261,6 +261,9 @@ void ConvexShape::copyTransformed(ConvexShape& destination, const Matrix& m) con
         destination.vertices[i] = applyPoint(m, vertices[i]);
     for (size_t i = 0; i < destination.planes.size() && i < destination.faces.size(); ++i) {
         Plane& plane = destination.planes[i];
+        // A degenerate face keeps the plane that makes its shape invalid.
+        if (plane.normal == Vector3())
+            continue;
         plane.normal = normalise(applyVector(m, plane.normal));
         const Face& face = destination.faces[i];
         if (!face.vertexIndices.empty())

@@ -127,11 +127,12 @@ uint32_t collide(WorldConvexShape& a, WorldConvexShape& b, CollisionContact* con
         }
         return true;
     };
+    // A degenerate face has a zero normal, which is no axis at all.
     for (const Plane& plane : a.planes)
-        if (!test(plane.normal))
+        if (!(plane.normal == Vector3()) && !test(plane.normal))
             return 0;
     for (const Plane& plane : b.planes)
-        if (!test(plane.normal))
+        if (!(plane.normal == Vector3()) && !test(plane.normal))
             return 0;
     for (const Edge& ea : *a.edges) {
         const Vector3 da = a.vertices[ea.v1] - a.vertices[ea.v0];

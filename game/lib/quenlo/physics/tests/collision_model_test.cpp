@@ -155,6 +155,10 @@ TEST(CollisionModelTest, FaceWithoutUsableCornersMakesItsShapeInvalid) {
   ASSERT_TRUE(load(model, blob({collinear})));
   EXPECT_FALSE(model.shapes()[0].isValid());
   EXPECT_EQ(capture.matching("Shape is not valid convex!").size(), 1u);
+  // It stays invalid when combined into another model.
+  const CollisionModel* models[] = {&model};
+  const Matrix moved[] = {Matrix::identity()};
+  EXPECT_FALSE(CollisionModel::combine(models, moved, 1)->isValid());
 }
 
 TEST(CollisionModelTest, CombineMovesShapesAndTheirPlanes) {

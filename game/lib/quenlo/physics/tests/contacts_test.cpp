@@ -175,3 +175,25 @@ TEST_F(ContactsTest, NodeOutsideAFacePlaneGivesNoContact) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ContactsDegenerateTest, DegenerateFaceGivesNoAxis) {
+  // A cube whose top face has no usable corner triple still meets the other
+  // cube along a real axis.
+  ShapeSpec flawed = unitCube();
+  flawed.faces[5].vertices = {4, 5, 4, 5};
+  auto broken = model({flawed});
+  auto cube = model({unitCube()});
+  ASSERT_TRUE(broken && cube);
+  WorldConvexShape a, b;
+  a.init(broken->shapes()[0]);
+  b.init(cube->shapes()[0]);
+  a.setTransform(translation(0, 0.9f, 0));
+  CollisionContact contacts[8];
+  ASSERT_GT(Physics::collide(a, b, contacts, 8), 0u);
+  EXPECT_EQ(contacts[0].normal, Vector3(0, 1, 0));
+  EXPECT_NEAR(contacts[0].depth, 0.1f, 1e-6f);
+}
+
+}  // namespace
