@@ -21,7 +21,7 @@ struct Interval {
     float max = -kFloatMax;
 };
 
-Interval project(const std::vector<Vector3>& vertices, const Vector3& axis)
+inline Interval project(const std::vector<Vector3>& vertices, const Vector3& axis)
 {
     Interval r;
     for (const Vector3& v : vertices) {
@@ -58,13 +58,15 @@ Feature touchingFeature(const WorldConvexShape& shape, const float* projections,
     return {};
 }
 
+using CornerTable = Scratch<Vector3, kMaxFaceCorners>;
+
 // Copies a face's world corners into a scratch table.
-size_t faceCorners(const WorldConvexShape& shape, uint32_t face, std::array<Vector3, kMaxFaceCorners>& out)
+size_t faceCorners(const WorldConvexShape& shape, uint32_t face, CornerTable& table)
 {
     const std::vector<uint32_t>& indices = (*shape.faces)[face].vertexIndices;
     const size_t n = std::min<size_t>(indices.size(), kMaxFaceCorners);
     for (size_t i = 0; i < n; ++i)
-        out[i] = shape.vertices[indices[i]];
+        table.items[i] = shape.vertices[indices[i]];
     return n;
 }
 
@@ -134,10 +136,23 @@ uint32_t collide(WorldConvexShape& a, WorldConvexShape& b, CollisionContact* con
     for (const Plane& plane : b.planes)
         if (!(plane.normal == Vector3()) && !test(plane.normal))
             return 0;
+    // B's edge directions once per pair (when they fit the scratch table).
+    constexpr size_t kScratchEdges = 256;
+    const std::vector<Edge>& edgesB = *b.edges;
+    Scratch<Vector3, kScratchEdges> scratchB;
+    Vector3* const directionsB = scratchB.items;
+    const bool cached = edgesB.size() <= kScratchEdges;
+    if (cached)
+        for (size_t j = 0; j < edgesB.size(); ++j)
+            directionsB[j] = b.vertices[edgesB[j].v1] - b.vertices[edgesB[j].v0];
     for (const Edge& ea : *a.edges) {
         const Vector3 da = a.vertices[ea.v1] - a.vertices[ea.v0];
-        for (const Edge& eb : *b.edges) {
-            const Vector3 u = cross(da, b.vertices[eb.v1] - b.vertices[eb.v0]);
+        for (size_t j = 0; j < edgesB.size(); ++j) {
+            const Vector3 db = cached ? directionsB[j] : b.vertices[edgesB[j].v1] - b.vertices[edgesB[j].v0];
+            const Vector3 u = cross(da, db);
+            // Parallel edges (a zero product) need no square root.
+            if (lengthSquared(u) == 0.f)
+                continue;
             const float len = length(u);
             if (!(len > kSmallestNormal))
                 continue;
@@ -223,10 +238,12 @@ uint32_t edgeEdgeContact(WorldConvexShape& a, uint32_t edgeA, WorldConvexShape& 
 uint32_t faceFaceContacts(WorldConvexShape& a, uint32_t faceA, WorldConvexShape& b, uint32_t faceB,
                           const Vector3& n, float depth, CollisionContact* contacts, uint32_t capacity)
 {
-    std::array<Vector3, kMaxFaceCorners> cornersA;
-    std::array<Vector3, kMaxFaceCorners> cornersB;
-    const size_t countA = faceCorners(a, faceA, cornersA);
-    const size_t countB = faceCorners(b, faceB, cornersB);
+    CornerTable tableA;
+    CornerTable tableB;
+    const size_t countA = faceCorners(a, faceA, tableA);
+    const size_t countB = faceCorners(b, faceB, tableB);
+    Vector3* const cornersA = tableA.items;
+    Vector3* const cornersB = tableB.items;
     if (countA == 0 || countB == 0)
         return 0;
     const float f = dot(n, cornersB[0]) - dot(n, cornersA[0]);
@@ -236,10 +253,10 @@ uint32_t faceFaceContacts(WorldConvexShape& a, uint32_t faceA, WorldConvexShape&
     const Vector3& normalA = a.planes[faceA].normal;
     const Vector3& normalB = b.planes[faceB].normal;
     for (size_t i = 0; i < countB && count < capacity; ++i)
-        if (insideFace(cornersB[i], cornersA.data(), countA, normalA))
+        if (insideFace(cornersB[i], cornersA, countA, normalA))
             contacts[count++] = pointContact(cornersB[i], n, f, &a, &b);
     for (size_t i = 0; i < countA && count < capacity; ++i)
-        if (insideFace(cornersA[i], cornersB.data(), countB, normalB))
+        if (insideFace(cornersA[i], cornersB, countB, normalB))
             contacts[count++] = pointContact(cornersA[i], n, f, &a, &b);
     for (const uint32_t ea : (*a.faces)[faceA].edgeIndices)
         for (const uint32_t eb : (*b.faces)[faceB].edgeIndices)
@@ -250,8 +267,9 @@ uint32_t faceFaceContacts(WorldConvexShape& a, uint32_t faceA, WorldConvexShape&
 uint32_t faceEdgeContacts(WorldConvexShape& a, uint32_t faceA, WorldConvexShape& b, uint32_t edgeB,
                           const Vector3& n, float depth, CollisionContact* contacts, uint32_t capacity)
 {
-    std::array<Vector3, kMaxFaceCorners> cornersA;
-    const size_t countA = faceCorners(a, faceA, cornersA);
+    CornerTable tableA;
+    const size_t countA = faceCorners(a, faceA, tableA);
+    const Vector3* const cornersA = tableA.items;
     if (countA == 0)
         return 0;
     const Vector3& b0 = b.vertices[(*b.edges)[edgeB].v0];
@@ -261,7 +279,7 @@ uint32_t faceEdgeContacts(WorldConvexShape& a, uint32_t faceA, WorldConvexShape&
     const Vector3& normalA = a.planes[faceA].normal;
     uint32_t count = 0;
     for (const Vector3& end : ends)
-        if (count < capacity && insideFace(end, cornersA.data(), countA, normalA))
+        if (count < capacity && insideFace(end, cornersA, countA, normalA))
             contacts[count++] = pointContact(end, n, e, &a, &b);
     for (const uint32_t ea : (*a.faces)[faceA].edgeIndices)
         count += edgeEdgeContact(a, ea, b, edgeB, n, depth, contacts + count, capacity - count);

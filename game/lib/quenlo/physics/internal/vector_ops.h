@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "cstdmf/matrix.h"
 #include "cstdmf/matrix_math.h"
@@ -38,6 +39,14 @@ constexpr bool insideHalfOpen(const Vector3& min, const Vector3& max, const Vect
 {
     return min.x <= p.x && p.x < max.x && min.y <= p.y && p.y < max.y && min.z <= p.z && p.z < max.z;
 }
+
+// Stack scratch of N entries left uninitialised (Vector3 would otherwise
+// zero all of them on every call); users write before they read.
+template <class T, size_t N>
+union Scratch {
+    Scratch() {}
+    T items[N];
+};
 
 // int(f) + add (truncating toward zero) clamped to 0 .. limit; values beyond
 // the int range, and NaN, are brought into it before the conversion.
