@@ -13,7 +13,8 @@
 
 namespace Physics {
 
-// Blob magics: faces with a material word, and the older form without.
+// Blob magics (COLLISION_MODEL.md): faces with a material word, and the
+// older form without.
 inline constexpr uint32_t kCollisionModelMagic = 0x24022012;
 inline constexpr uint32_t kCollisionModelMagicNoMaterials = 0x26092011;
 

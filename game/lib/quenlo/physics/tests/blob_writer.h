@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-// Writes collision-model blobs byte by byte from the table layout
-// (little-endian, no padding), independently of the reader.
+// Writes collision-model blobs byte by byte from the layout in
+// COLLISION_MODEL.md (little-endian, no padding), independently of the
+// reader.
 namespace PhysicsTest {
 
 struct ShapeSpec {
