@@ -13,7 +13,7 @@ namespace Math {
 // from.
 struct RenderCamera {
     float fieldOfView = 0.f;  // vertical, radians
-    float aspect = 1.f;       // width / height
+    float aspect = 1.f;  // width / height
     Matrix view;
     Matrix inverseView;
     Matrix projection;
@@ -29,8 +29,8 @@ enum : uint8_t { kSideMask = 0x03, kVerticalMask = 0x0C, kDepthMask = 0x30 };
 // A compact view-space description of the view volume: the side and the
 // top/bottom planes as half-plane normals taken against |x| and |y|.
 struct ViewFrustum {
-    Matrix view;             // world to view space
-    Vector2 sideNormal;      // (x part, z part)
+    Matrix view;  // world to view space
+    Vector2 sideNormal;  // (x part, z part)
     Vector2 verticalNormal;  // (y part, z part)
     float sideLimit = 0.f;
     float verticalLimit = 0.f;

@@ -13,10 +13,16 @@ namespace {
 
 constexpr float kFloatEpsilon = 1.1920929e-7f;
 
-Vector3 scaled(const Vector3& v, float s) { return v * s; }
+Vector3 scaled(const Vector3& v, float s)
+{
+    return v * s;
+}
 
 // (b, x) less-than that also holds for NaN on the left: !(x >= b).
-bool notAtLeast(float x, float bound) { return !(x >= bound); }
+bool notAtLeast(float x, float bound)
+{
+    return !(x >= bound);
+}
 
 float signedDistance(const Vector3& x, const Vector3& from, const Vector3& direction)
 {
@@ -153,7 +159,7 @@ void clipSegmentAxis(float a, float b, float lo, float hi, SegmentClip& clip)
 }
 
 std::array<std::optional<Vector3>, 2> clampSegmentByBorders(const Vector3& start, const Vector3& end,
-                                                             std::span<const Vector3> borders)
+                                                            std::span<const Vector3> borders)
 {
     if (borders.size() < 2)
         return {};
@@ -178,8 +184,7 @@ std::optional<Vector3> lineIntersection2D(const Vector3& p1, const Vector3& p2, 
     return Vector3(((p3.x - p4.x) * m - (p1.x - p2.x) * n) / den, 0.f, ((p3.z - p4.z) * m - (p1.z - p2.z) * n) / den);
 }
 
-std::optional<Vector3> segmentIntersection2D(const Vector3& p0, const Vector3& p1, const Vector3& q0,
-                                             const Vector3& q1)
+std::optional<Vector3> segmentIntersection2D(const Vector3& p0, const Vector3& p1, const Vector3& q0, const Vector3& q1)
 {
     const bool xDisjoint = std::max(p0.x, p1.x) < std::min(q0.x, q1.x) || std::max(q0.x, q1.x) < std::min(p0.x, p1.x);
     const bool zDisjoint = std::max(p0.z, p1.z) < std::min(q0.z, q1.z) || std::max(q0.z, q1.z) < std::min(p0.z, p1.z);
@@ -200,8 +205,7 @@ std::optional<Vector3> segmentIntersection2D(const Vector3& p0, const Vector3& p
 }
 
 std::optional<Vector3> movingSegmentsIntersection2D(const Vector3& p0, const Vector3& p1, float speed1,
-                                                    const Vector3& q0, const Vector3& q1, float speed2,
-                                                    float timeLimit)
+                                                    const Vector3& q0, const Vector3& q1, float speed2, float timeLimit)
 {
     if (speed1 < 1e-6f && speed2 < 1e-6f)
         return segmentIntersection2D(p0, p1, q0, q1);

@@ -37,7 +37,7 @@ LineDistance distanceBetweenSegments(const Vector3& p0, const Vector3& p1, const
 // borders[0] (upper corner); both entries empty when it misses. Needs at
 // least two border points.
 std::array<std::optional<Vector3>, 2> clampSegmentByBorders(const Vector3& start, const Vector3& end,
-                                                             std::span<const Vector3> borders);
+                                                            std::span<const Vector3> borders);
 void clipSegmentAxis(float a, float b, float lo, float hi, SegmentClip& clip);
 
 // Where the lines P1P2 and P3P4 meet (y = 0); empty when nearly parallel.

@@ -18,7 +18,10 @@ constexpr bool kInteracts[4][4] = {
     {false, false, true, true},
 };
 
-float cube(float x) { return x * x * x; }
+float cube(float x)
+{
+    return x * x * x;
+}
 
 Matrix scaledBy(const Matrix& m, float s)
 {
@@ -174,8 +177,8 @@ void BodyPhysics::step(float dt)
         Vector3 centre;
         if (worldModel.underwaterVolume(underwater, centre)) {
             const float worldScale = param(Param::WorldScale);
-            const float lift =
-                (underwater / cube(worldScale)) * param(Param::WaterDensity) * param(Param::Gravity) * dt * worldScale;
+            const float lift = (underwater / cube(worldScale)) * param(Param::WaterDensity) * param(Param::Gravity) * dt
+                * worldScale;
             applyImpulse({0, lift, 0}, centre);
         }
         linearVelocity.y -= (mass * param(Param::Gravity) / mass) * dt;
@@ -196,8 +199,7 @@ void BodyPhysics::applyDamping(float dt)
     const float dry = 1.f - submerged;
     linearVelocity = linearVelocity * std::pow((param(Param::AirDamp) - waterDamp) * dry + waterDamp, dt);
     const float waterRotate = param(Param::WaterRotateDamp);
-    angularVelocity =
-        angularVelocity * std::pow((param(Param::AirRotateDamp) - waterRotate) * dry + waterRotate, dt);
+    angularVelocity = angularVelocity * std::pow((param(Param::AirRotateDamp) - waterRotate) * dry + waterRotate, dt);
 }
 
 void BodyPhysics::applyServerCorrection(float dt)
@@ -208,7 +210,8 @@ void BodyPhysics::applyServerCorrection(float dt)
     if (lengthSquared(correctionOffset) <= 1e-5f && lengthSquared(correctionVelocity) <= 1e-5f)
         return;
     const float linear = param(Param::ServerPhysicsCorrectionStrengthLinear);
-    const Vector3 pull{linear * correctionOffset.x, param(Param::ServerPhysicsCorrectionStrengthLinearY) * correctionOffset.y,
+    const Vector3 pull{linear * correctionOffset.x,
+                       param(Param::ServerPhysicsCorrectionStrengthLinearY) * correctionOffset.y,
                        linear * correctionOffset.z};
     correctionVelocity = correctionVelocity + pull * dt;
     position = position + correctionVelocity * dt;

@@ -18,7 +18,10 @@ constexpr float kGravityFactor = 1.05f;
 constexpr float kAllowedPenetration = 0.2f;
 constexpr float kTiny = 0.00001f;
 
-float clamp01(float x) { return std::clamp(x, 0.f, 1.f); }
+float clamp01(float x)
+{
+    return std::clamp(x, 0.f, 1.f);
+}
 
 float ramp(float x, float lo, float hi)
 {
@@ -62,8 +65,8 @@ float frictionCoefficient(const BodyPhysics* a, const BodyPhysics* b, const Vect
 
 }  // namespace
 
-ContactPointTerms computePointTerms(const BodyPhysics* body, const BodyPhysics* other,
-                                    const CollisionContact& contact, const Vector3& d)
+ContactPointTerms computePointTerms(const BodyPhysics* body, const BodyPhysics* other, const CollisionContact& contact,
+                                    const Vector3& d)
 {
     ContactPointTerms terms;
     terms.elasticity = param(LandscapeParam::LandscapeElasticity);

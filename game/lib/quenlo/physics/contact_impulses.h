@@ -38,7 +38,7 @@ void applyFrictionImpulse(BodyPhysics* a, BodyPhysics* b, const CollisionContact
 bool computeImpulse(const BodyPhysics* a, const BodyPhysics* b, const CollisionContact& contact,
                     const Vector3& direction, float depth, float biasRate, float gravityFactor, ContactImpulse& outA,
                     ContactImpulse& outB, Vector3* relativeVelocity);
-ContactPointTerms computePointTerms(const BodyPhysics* body, const BodyPhysics* other,
-                                    const CollisionContact& contact, const Vector3& direction);
+ContactPointTerms computePointTerms(const BodyPhysics* body, const BodyPhysics* other, const CollisionContact& contact,
+                                    const Vector3& direction);
 
 }  // namespace Physics

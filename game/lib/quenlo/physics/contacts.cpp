@@ -206,8 +206,8 @@ uint32_t generateContacts(WorldConvexShape& a, WorldConvexShape& b, const Vector
     return 0;
 }
 
-uint32_t edgeEdgeContact(WorldConvexShape& a, uint32_t edgeA, WorldConvexShape& b, uint32_t edgeB,
-                         const Vector3& n, float depth, CollisionContact* contacts, uint32_t capacity)
+uint32_t edgeEdgeContact(WorldConvexShape& a, uint32_t edgeA, WorldConvexShape& b, uint32_t edgeB, const Vector3& n,
+                         float depth, CollisionContact* contacts, uint32_t capacity)
 {
     if (capacity == 0)
         return 0;
@@ -235,8 +235,8 @@ uint32_t edgeEdgeContact(WorldConvexShape& a, uint32_t edgeA, WorldConvexShape& 
     return 1;
 }
 
-uint32_t faceFaceContacts(WorldConvexShape& a, uint32_t faceA, WorldConvexShape& b, uint32_t faceB,
-                          const Vector3& n, float depth, CollisionContact* contacts, uint32_t capacity)
+uint32_t faceFaceContacts(WorldConvexShape& a, uint32_t faceA, WorldConvexShape& b, uint32_t faceB, const Vector3& n,
+                          float depth, CollisionContact* contacts, uint32_t capacity)
 {
     CornerTable tableA;
     CornerTable tableB;
@@ -264,8 +264,8 @@ uint32_t faceFaceContacts(WorldConvexShape& a, uint32_t faceA, WorldConvexShape&
     return count;
 }
 
-uint32_t faceEdgeContacts(WorldConvexShape& a, uint32_t faceA, WorldConvexShape& b, uint32_t edgeB,
-                          const Vector3& n, float depth, CollisionContact* contacts, uint32_t capacity)
+uint32_t faceEdgeContacts(WorldConvexShape& a, uint32_t faceA, WorldConvexShape& b, uint32_t edgeB, const Vector3& n,
+                          float depth, CollisionContact* contacts, uint32_t capacity)
 {
     CornerTable tableA;
     const size_t countA = faceCorners(a, faceA, tableA);

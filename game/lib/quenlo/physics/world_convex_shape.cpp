@@ -13,8 +13,7 @@ namespace {
 
 // Whether p lies inside the polygon of corners in order (normal n), edges
 // included: outside means strictly beyond some edge.
-template <class Corner>
-bool insidePolygon(const Vector3& p, size_t count, const Corner& corner, const Vector3& n)
+template <class Corner> bool insidePolygon(const Vector3& p, size_t count, const Corner& corner, const Vector3& n)
 {
     for (size_t j = 1; j <= count; ++j) {
         const Vector3& a = corner(j - 1);
@@ -93,8 +92,8 @@ void WorldConvexShape::updateCache(uint32_t mask)
     }
     if (served & Box) {
         boundingBox = shape->boundingBox;
-        if (boundingBox.max.x >= boundingBox.min.x && boundingBox.max.y >= boundingBox.min.y &&
-            boundingBox.max.z >= boundingBox.min.z) {
+        if (boundingBox.max.x >= boundingBox.min.x && boundingBox.max.y >= boundingBox.min.y
+            && boundingBox.max.z >= boundingBox.min.z) {
             boundingBox.transformBy(transform);
         } else {
             boundingBox = kMarkerBox;
@@ -105,8 +104,8 @@ void WorldConvexShape::updateCache(uint32_t mask)
     dirty &= ~served;
 }
 
-uint32_t WorldConvexShape::collideRay(const Vector3& origin, const Vector3& direction, float maxDistance,
-                                      RayHit* hits, uint32_t capacity)
+uint32_t WorldConvexShape::collideRay(const Vector3& origin, const Vector3& direction, float maxDistance, RayHit* hits,
+                                      uint32_t capacity)
 {
     if (capacity == 0)
         return 0;
@@ -136,8 +135,8 @@ uint32_t WorldConvexShape::collideRay(const Vector3& origin, const Vector3& dire
         const std::vector<uint32_t>& corners = faceList[i].vertexIndices;
         if (corners.empty())
             continue;
-        if (insidePolygon(p, corners.size(), [&](size_t j) -> const Vector3& { return vertices[corners[j]]; },
-                          plane.normal))
+        if (insidePolygon(
+                p, corners.size(), [&](size_t j) -> const Vector3& { return vertices[corners[j]]; }, plane.normal))
             *slot = {i, t, true};
     }
     uint32_t written = 0;
@@ -160,8 +159,8 @@ uint32_t WorldConvexShape::collideSegment(const Vector3& start, const Vector3& e
     const float len = length(d);
     if (!(len > kSmallestNormal))
         return 0;
-    if (!insideHalfOpen(boundingBox.min, boundingBox.max, start) &&
-        !insideHalfOpen(boundingBox.min, boundingBox.max, end) && !boundingBox.intersectsSegment(start, end))
+    if (!insideHalfOpen(boundingBox.min, boundingBox.max, start)
+        && !insideHalfOpen(boundingBox.min, boundingBox.max, end) && !boundingBox.intersectsSegment(start, end))
         return 0;
     return collideRay(start, divide(d, len), len, hits, capacity < 0 ? 0u : uint32_t(capacity));
 }

@@ -16,9 +16,18 @@ inline constexpr float kFloatEpsilon = 1.1920929e-7f;
 inline constexpr float kSmallestNormal = 1.1754944e-38f;
 inline constexpr float kFloatMax = 3.4028235e38f;
 
-constexpr Vector3 operator-(const Vector3& v) { return {-v.x, -v.y, -v.z}; }
-constexpr Vector3 divide(const Vector3& v, float s) { return {v.x / s, v.y / s, v.z / s}; }
-constexpr float lengthSquared(const Vector3& v) { return dot(v, v); }
+constexpr Vector3 operator-(const Vector3& v)
+{
+    return {-v.x, -v.y, -v.z};
+}
+constexpr Vector3 divide(const Vector3& v, float s)
+{
+    return {v.x / s, v.y / s, v.z / s};
+}
+constexpr float lengthSquared(const Vector3& v)
+{
+    return dot(v, v);
+}
 
 // The point p under m, divided by the resulting w.
 inline Vector3 applyPoint(const Matrix& m, const Vector3& p)
@@ -42,9 +51,8 @@ constexpr bool insideHalfOpen(const Vector3& min, const Vector3& max, const Vect
 
 // Stack scratch of N entries left uninitialised (Vector3 would otherwise
 // zero all of them on every call); users write before they read.
-template <class T, size_t N>
-union Scratch {
-    Scratch() {}
+template <class T, size_t N> union Scratch {
+    Scratch() { }
     T items[N];
 };
 

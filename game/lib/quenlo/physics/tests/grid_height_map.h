@@ -14,7 +14,10 @@ namespace PhysicsTest {
 class GridHeightMap : public Physics::TerrainHeightMap {
 public:
     GridHeightMap(int countX, int countZ, float spacing, std::function<float(float, float)> height)
-        : countX_(countX), countZ_(countZ), spacing_(spacing), height_(std::move(height))
+        : countX_(countX)
+        , countZ_(countZ)
+        , spacing_(spacing)
+        , height_(std::move(height))
     {
     }
 

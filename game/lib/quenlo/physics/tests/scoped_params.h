@@ -20,8 +20,7 @@ public:
             Physics::setPhysicsParam(it->first, it->second);
     }
 
-    template <class Id>
-    void set(Id id, float value)
+    template <class Id> void set(Id id, float value)
     {
         saved_.emplace_back(std::string(Physics::paramName(id)), Physics::param(id));
         Physics::setPhysicsParam(Physics::paramName(id), value);
