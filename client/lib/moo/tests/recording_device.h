@@ -48,6 +48,18 @@ public:
         }
     }
 
+    ari::OpStatus createTexture(ari::Texture&, const ari::TextureInitialData*) override { return createStatus; }
+    ari::OpStatus createBuffer(ari::Buffer&, const void*) override { return createStatus; }
+    ari::OpStatus createSamplerState(ari::SamplerState&) override { return createStatus; }
+    ari::OpStatus readbackTexture(const ari::TextureSubResource& source, const ari::TextureSubResource*,
+                                  const ari::TextureBox*, const ari::TextureReader& reader) override
+    {
+        if (reader) {
+            reader(source, {});
+        }
+        return ari::status::ok;
+    }
+
     ari::OpStatus present() override
     {
         ++presents;
@@ -86,6 +98,7 @@ public:
     std::vector<std::string> labels;
     std::vector<uint32_t> threadIds;
     ari::OpStatus presentStatus = 0;
+    ari::OpStatus createStatus = 0;
     ari::OpStatus deviceStatus = 0;
     uint32_t presents = 0;
     std::vector<bool> cursorRequests;
