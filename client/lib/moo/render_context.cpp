@@ -363,6 +363,82 @@ void RenderContext::requestCursorPosition(int32_t x, int32_t y)
     cursorPositionPending = true;
 }
 
+// --- Services --------------------------------------------------------------
+
+std::unique_ptr<RenderCommandContext> RenderContext::createRenderCommandContext(int32_t passKind,
+                                                                                size_t initialCommandCapacity,
+                                                                                uint64_t initialPageSize)
+{
+    return std::make_unique<RenderCommandContext>(passKind, initialCommandCapacity, initialPageSize);
+}
+
+GraphicsSettingPtr RenderContext::addSettingListener(const std::string& label, void (RenderContext::*member)(int32_t))
+{
+    GraphicsSettingPtr setting = preferences::factory::graphics::setting::get(label);
+    listen(setting, member);
+    return setting;
+}
+
+void RenderContext::listen(const GraphicsSettingPtr& setting, void (RenderContext::*member)(int32_t))
+{
+    if (setting) {
+        setting->addListener([this, member](int32_t optionIndex) { (this->*member)(optionIndex); });
+    }
+}
+
+ari::TextureFormat RenderContext::chooseDepthStencilFormat(ari::TextureFormat backBufferFormat, bool stencilRequired,
+                                                           bool& stencilAvailable) const
+{
+    using ari::TextureFormat;
+    const auto acceptable = [&](TextureFormat candidate) {
+        return device()->checkFormatSupport(ari::bind::depthStencil, 1, candidate) &&
+               device()->checkDepthStencilMatch(backBufferFormat, candidate);
+    };
+    if (stencilRequired) {
+        stencilAvailable = acceptable(TextureFormat::D24S8);
+        return stencilAvailable ? TextureFormat::D24S8 : TextureFormat::D16;
+    }
+    static constexpr TextureFormat deepFirst[] = {TextureFormat::D32, TextureFormat::D24X8, TextureFormat::D24S8,
+                                                  TextureFormat::D16};
+    static constexpr TextureFormat shallowFirst[] = {TextureFormat::D16, TextureFormat::D24X8, TextureFormat::D32,
+                                                     TextureFormat::D24S8};
+    const bool thirtyTwoBit = backBufferFormat == TextureFormat::R8G8B8 || backBufferFormat == TextureFormat::A8R8G8B8 ||
+                              backBufferFormat == TextureFormat::X8R8G8B8 ||
+                              backBufferFormat == TextureFormat::A2B10G10R10;
+    for (TextureFormat candidate : thirtyTwoBit ? deepFirst : shallowFirst) {
+        if (acceptable(candidate)) {
+            return candidate;
+        }
+    }
+    return TextureFormat::D16;
+}
+
+void RenderContext::setUpTextureFiltering()
+{
+    textureFilteringOptions.clear();
+    GraphicsSettingPtr setting = preferences::factory::graphics::setting::get("TEXTURE_FILTERING");
+    if (setting) {
+        for (GraphicsSetting::Option& option : setting->options()) {
+            const preferences::TextureFiltering filtering = preferences::graphics::readFiltering(option);
+            option.isSupported = filtering.maxAnisotropy <= static_cast<uint32_t>(std::max(maxAnisotropy, 0));
+            textureFilteringOptions.push_back(filtering);
+        }
+    }
+    // The setting was looked up (and a missing one reported) once above.
+    listen(setting, &RenderContext::onTextureFilteringChanged);
+    if (setting) {
+        onTextureFilteringChanged(setting->activeOption());
+    }
+}
+
+void RenderContext::onTextureFilteringChanged(int32_t optionIndex)
+{
+    // An index outside the options keeps the filtering as it is.
+    if (optionIndex >= 0 && static_cast<size_t>(optionIndex) < textureFilteringOptions.size()) {
+        textureFiltering = textureFilteringOptions[optionIndex];
+    }
+}
+
 // --- Unmanaged objects -----------------------------------------------------
 
 void RenderContext::releaseUnmanaged(bool forceRelease)

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -20,6 +21,8 @@
 #include "moo/camera.h"
 #include "moo/device_callback.h"
 #include "moo/gpu_device_submission.h"
+#include "moo/graphics_preferences.h"
+#include "moo/graphics_setting.h"
 #include "moo/render_command_context.h"
 
 namespace Moo {
@@ -95,6 +98,22 @@ public:
     void flushImmediateCommandList();
     void requestCursorVisible(bool visible);
     void requestCursorPosition(int32_t x, int32_t y);
+
+    // A recording context for a drawing pass, owned by the caller.
+    std::unique_ptr<RenderCommandContext> createRenderCommandContext(int32_t passKind, size_t initialCommandCapacity,
+                                                                     uint64_t initialPageSize);
+    // Calls `member` with the option index whenever the setting of that
+    // label changes; null (and nothing registered) when there is none.
+    GraphicsSettingPtr addSettingListener(const std::string& label, void (RenderContext::*member)(int32_t));
+    // The depth-stencil format for a back buffer: D24S8 (or D16) when a
+    // stencil is required, else the first format the device accepts of a
+    // list that depends on the back buffer's format.
+    ari::TextureFormat chooseDepthStencilFormat(ari::TextureFormat backBufferFormat, bool stencilRequired,
+                                                bool& stencilAvailable) const;
+    // One filtering record per "TEXTURE_FILTERING" option, supported when
+    // the adapter's anisotropy allows it; follows the setting from then on.
+    void setUpTextureFiltering();
+    void onTextureFilteringChanged(int32_t optionIndex);
 
     // Unmanaged objects: the device's notification and the broadcasts.
     void releaseUnmanaged(bool forceRelease);
@@ -188,6 +207,9 @@ public:
     float screenAspect = 0.f;
     Camera camera{0.25f, 500.f, 1.0471976f, 1.3333334f};
     std::atomic<uint32_t> frameCounter{0};
+    preferences::TextureFiltering textureFiltering;
+    // One per "TEXTURE_FILTERING" option, in option order.
+    std::vector<preferences::TextureFiltering> textureFilteringOptions;
     int32_t deviceGeneration = 0;
     int32_t maxAnisotropy = 0;
     float gamma = 1.f;
@@ -223,6 +245,7 @@ private:
     ari::OpStatus finishCreateInto(DeviceHandle<T>& handle, std::unique_ptr<T> object,
                                    ari::OpStatus (ari::device::FreeThreadInterface::*create)(T&));
     void deleteAPIResources(ari::device::Interface& device);
+    void listen(const GraphicsSettingPtr& setting, void (RenderContext::*member)(int32_t));
 
     std::unique_ptr<GPUDeviceSubmission> submission_;
 

@@ -289,3 +289,94 @@ TEST(RenderContextDeathTest, UnknownKindAtReleaseEndsTheProcess)
 }
 
 }  // namespace
+
+namespace {
+
+// Accepts every format but those listed.
+class PickyDevice : public MooTest::RecordingDevice {
+public:
+    bool checkFormatSupport(uint32_t, uint32_t, ari::TextureFormat format) const override
+    {
+        return std::find(refused.begin(), refused.end(), format) == refused.end();
+    }
+
+    std::vector<ari::TextureFormat> refused;
+};
+
+TEST(RenderContext, DepthStencilFormatChoice)
+{
+    PickyDevice* device = nullptr;
+    Moo::RenderContext context(true, [&](const Moo::DeviceStartRecord&) {
+        auto created = std::make_unique<PickyDevice>();
+        device = created.get();
+        return created;
+    });
+    ASSERT_TRUE(context.startDevice(ari::GraphicsAPI::Null, false, false));
+    using ari::TextureFormat;
+    bool stencil = false;
+    EXPECT_EQ(context.chooseDepthStencilFormat(TextureFormat::A8R8G8B8, false, stencil), TextureFormat::D32);
+    EXPECT_EQ(context.chooseDepthStencilFormat(TextureFormat::R5G6B5, false, stencil), TextureFormat::D16);
+    EXPECT_EQ(context.chooseDepthStencilFormat(TextureFormat::A8R8G8B8, true, stencil), TextureFormat::D24S8);
+    EXPECT_TRUE(stencil);
+
+    device->refused = {TextureFormat::D32, TextureFormat::D24S8, TextureFormat::D16};
+    EXPECT_EQ(context.chooseDepthStencilFormat(TextureFormat::X8R8G8B8, false, stencil), TextureFormat::D24X8);
+    EXPECT_EQ(context.chooseDepthStencilFormat(TextureFormat::A8R8G8B8, true, stencil), TextureFormat::D16);
+    EXPECT_FALSE(stencil);
+    device->refused.push_back(TextureFormat::D24X8);
+    stencil = true;
+    EXPECT_EQ(context.chooseDepthStencilFormat(TextureFormat::A8R8G8B8, false, stencil), TextureFormat::D16);
+    EXPECT_TRUE(stencil);
+}
+
+std::shared_ptr<preferences::SchemeItem> filteringOption(const std::string& name, uint32_t anisotropy)
+{
+    auto node = [](const std::string& n, std::any value) {
+        auto item = std::make_shared<preferences::SchemeItem>();
+        item->name = n;
+        item->value = std::move(value);
+        return item;
+    };
+    auto filtering = node("filtering", {});
+    filtering->children = {node("mip", int32_t{2}), node("minMag", int32_t{3}), node("maxAnisotropy", anisotropy)};
+    auto option = node(name, {});
+    option->children = {filtering};
+    return option;
+}
+
+TEST(RenderContext, TextureFilteringFollowsItsSetting)
+{
+    Rig rig(true);
+    rig.start();
+    rig.context.maxAnisotropy = 8;
+    {
+        Logging::testing::ScopedCapture capture;
+        rig.context.setUpTextureFiltering();
+        EXPECT_EQ(capture.matching("The 'TEXTURE_FILTERING' label not found in GraphicsSetting\n").size(), 1u);
+        EXPECT_TRUE(rig.context.textureFilteringOptions.empty());
+    }
+
+    Moo::GraphicsSettingPtr setting(new Moo::GraphicsSetting(nullptr, "TEXTURE_FILTERING", "", "", 1, false, false));
+    for (const auto& [name, anisotropy] : {std::pair{"ANISO_4X", 4u}, {"ANISO_8X", 8u}, {"ANISO_16X", 16u}}) {
+        Moo::GraphicsSetting::Option option;
+        option.label = name;
+        option.schemeItem = filteringOption(name, anisotropy);
+        setting->options().push_back(option);
+    }
+    Moo::GraphicsSetting::add(setting);
+    rig.context.setUpTextureFiltering();
+    EXPECT_EQ(rig.context.textureFiltering, (preferences::TextureFiltering{2, 3, 8}));
+    EXPECT_TRUE(setting->options()[1].isSupported);
+    EXPECT_FALSE(setting->options()[2].isSupported);
+    setting->selectOptionPriv(0, false);
+    EXPECT_EQ(rig.context.textureFiltering.maxAnisotropy, 4u);
+
+    EXPECT_EQ(rig.context.addSettingListener("MISSING", &Moo::RenderContext::onTextureFilteringChanged), nullptr);
+    Moo::GraphicsSetting::resetRegistry(nullptr);
+
+    auto pass = rig.context.createRenderCommandContext(4, 1000, 0x20000);
+    EXPECT_EQ(pass->passKind, 4);
+    EXPECT_EQ(pass->commandList.memory.initialPageSize, 0x20000u);
+}
+
+}  // namespace
