@@ -7,6 +7,7 @@
 #include "cstdmf/main_thread_mark.h"
 #include "cstdmf/simple_thread.h"
 #include "moo/graphics_preferences.h"
+#include "moo/render_context.h"
 
 namespace Moo {
 
@@ -76,6 +77,11 @@ bool GraphicsSetting::selectOptionByLabel(const std::string& optionLabel, bool f
     }
     const auto index = static_cast<int32_t>(found - options_.begin());
     if (onMainThread()) {
+        // Listeners may create or drop device objects: what the render
+        // context recorded so far runs first.
+        if (RenderContext* context = RenderContext::instance(); context != nullptr && context->deviceReady()) {
+            context->flushImmediateCommandList();
+        }
         selectOptionPriv(index, force);
     } else {
         SelectionQueue& queue = selectionQueue();

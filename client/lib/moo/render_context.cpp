@@ -21,7 +21,7 @@ constexpr uint32_t eventQuery = 3;
 constexpr ari::OpStatus queryNotReady = 1;
 // A query still not done after this long never will be: its waits give up
 // instead of holding the owning thread for ever.
-constexpr auto queryWaitLimit = std::chrono::seconds(5);
+std::atomic<int64_t> queryWaitLimitMs{5000};
 
 void pause()
 {
@@ -34,7 +34,8 @@ void pause()
 // limit passes; answers the last status and the data.
 ari::QueryResult pollQuery(ari::device::Interface& device, ari::Query& query)
 {
-    const auto deadline = std::chrono::steady_clock::now() + queryWaitLimit;
+    const auto limit = std::chrono::milliseconds(queryWaitLimitMs.load());
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     ari::QueryResult result;
     for (;;) {
         device.getQueryData(query, result, true);
@@ -44,7 +45,7 @@ ari::QueryResult pollQuery(ari::device::Interface& device, ari::Query& query)
         if (std::chrono::steady_clock::now() >= deadline) {
             OV_LOGF(Logging::Level::Error, "Moo",
                     "RenderContext: a GPU query did not complete within %d ms, no longer waiting for it\n",
-                    static_cast<int>(std::chrono::milliseconds(queryWaitLimit).count()));
+                    static_cast<int>(limit.count()));
             return result;
         }
         pause();
@@ -126,7 +127,6 @@ size_t RenderContext::TicketHash::operator()(uint32_t ticket) const
 RenderContext::RenderContext(bool synchronous, GPUDeviceSubmission::DeviceFactory factory)
     : submission_(std::make_unique<GPUDeviceSubmission>(synchronous, std::move(factory)))
 {
-    DeviceCallback::setOwner(this);
 }
 
 RenderContext::~RenderContext()
@@ -141,16 +141,23 @@ RenderContext::~RenderContext()
     commitDeletions();
     processCommittedDeletions();
     destroyCommittedQuerySets();
-    DeviceCallback::setOwner(nullptr);
     if (theInstance == this) {
-        theInstance = nullptr;
+        setInstance(nullptr);
     }
     submission_.reset();
 }
 
 RenderContext* RenderContext::instance() { return theInstance; }
 
-void RenderContext::setInstance(RenderContext* context) { theInstance = context; }
+void RenderContext::setInstance(RenderContext* context)
+{
+    theInstance = context;
+    // The process's render context takes its own steps around the device
+    // callbacks' broadcasts.
+    DeviceCallback::setOwner(context);
+}
+
+void RenderContext::setQueryWaitLimit(std::chrono::milliseconds limit) { queryWaitLimitMs = limit.count(); }
 
 bool RenderContext::startDevice(ari::GraphicsAPI api, bool allowFlipSwapEffect, bool debugRuntime)
 {

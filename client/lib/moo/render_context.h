@@ -9,6 +9,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -71,6 +72,9 @@ public:
     static RenderContext* instance();
     // Makes `context` the process's render context (null removes it).
     static void setInstance(RenderContext* context);
+    // How long a GPU query is waited for before the wait gives up with an
+    // ERROR line (5 s unless changed).
+    static void setQueryWaitLimit(std::chrono::milliseconds limit);
 
     // Creates the device interface for `api` on the thread that will own
     // it; false (logged) for an API without one.

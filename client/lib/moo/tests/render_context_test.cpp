@@ -380,3 +380,75 @@ TEST(RenderContext, TextureFilteringFollowsItsSetting)
 }
 
 }  // namespace
+
+namespace {
+
+// A query that never completes.
+class StuckQueryDevice : public MooTest::RecordingDevice {
+public:
+    ari::OpStatus getQueryData(ari::Query&, ari::QueryResult& result, bool) override
+    {
+        result = {0, 1, nullptr};
+        return 1;
+    }
+};
+
+TEST(RenderContext, QueryWaitsEndAfterTheirLimit)
+{
+    Moo::RenderContext context(false, [](const Moo::DeviceStartRecord&) { return std::make_unique<StuckQueryDevice>(); });
+    ASSERT_TRUE(context.startDevice(ari::GraphicsAPI::Null, false, false));
+    context.createCommandLists();
+    Moo::RenderContext::setQueryWaitLimit(std::chrono::milliseconds(50));
+    const auto acquired = context.acquireQuerySet(1);
+    ari::Query query(1);
+    acquired.set->queries = {&query};
+    const Moo::RenderContext::QuerySetRequest request{1, acquired.set};
+    Logging::testing::ScopedCapture capture;
+    context.addRenderCallback(true, Moo::RenderContext::readQuerySet, &request, sizeof request, false);
+    acquired.set->done.acquire();
+    EXPECT_EQ(acquired.set->statuses[0], 1);
+    const auto errors = capture.matching("did not complete within 50 ms");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].level, Logging::Level::Error);
+    Moo::RenderContext::setQueryWaitLimit(std::chrono::seconds(5));
+}
+
+}  // namespace
+
+namespace {
+
+int flushedCallbacks = 0;
+
+uint32_t countCallback(ari::device::Interface&, const ari::RenderCallbackArgs*)
+{
+    ++flushedCallbacks;
+    return 0;
+}
+
+TEST(RenderContext, MainThreadSelectionRunsTheRecordedCommandsFirst)
+{
+    Rig rig(false);
+    rig.start();
+    Moo::GraphicsSettingPtr setting(new Moo::GraphicsSetting(nullptr, "TEST", "", "", 0, false, false));
+    for (const char* label : {"low", "high"}) {
+        Moo::GraphicsSetting::Option option;
+        option.label = label;
+        setting->options().push_back(option);
+    }
+    int seenWhenSelected = -1;
+    setting->addListener([&](int32_t) { seenWhenSelected = flushedCallbacks; });
+
+    flushedCallbacks = 0;
+    rig.context.addRenderCallback(false, countCallback, nullptr, 0, false);
+    // Not up yet: nothing is flushed.
+    EXPECT_TRUE(setting->selectOptionByLabel("high", false));
+    EXPECT_EQ(seenWhenSelected, 0);
+
+    rig.device->selectAdapterOutput(0);
+    rig.device->initAdapterOutput({});
+    rig.context.initialised = true;
+    EXPECT_TRUE(setting->selectOptionByLabel("low", false));
+    EXPECT_EQ(seenWhenSelected, 1);
+}
+
+}  // namespace
