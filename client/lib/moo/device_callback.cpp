@@ -177,8 +177,8 @@ void DeviceCallback::fini()
     OV_LOGF(Logging::Level::Info, "Other", "%d DeviceCallback object(s) NOT DELETED\n", count);
     for (const DeviceCallback* callback : *registry) {
         if (callback != nullptr) {
-            OV_LOGF(Logging::Level::Info, "Other", "DeviceCallback: NOT DELETED : %s(%p)\n", className(*callback).c_str(),
-                    static_cast<const void*>(callback));
+            OV_LOGF(Logging::Level::Info, "Other", "DeviceCallback: NOT DELETED : %s(%p)\n",
+                    className(*callback).c_str(), static_cast<const void*>(callback));
         }
     }
 }

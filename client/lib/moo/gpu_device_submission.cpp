@@ -380,7 +380,8 @@ void GPUDeviceSubmission::commandProcessingErrorCallback(ari::OpStatus status, c
                                                          const uint32_t* commandType)
 {
     char text[4096];
-    int length = std::snprintf(text, sizeof text, "ARI command processing experienced an error (%s)\nReported error: %s\n",
+    int length = std::snprintf(text, sizeof text,
+                               "ARI command processing experienced an error (%s)\nReported error: %s\n",
                                ari::errorCodeToString(status).c_str(), message != nullptr ? message : "");
     if (commandType != nullptr && length >= 0 && static_cast<size_t>(length) < sizeof text) {
         std::snprintf(text + length, sizeof text - length, "Command type: %s\n", ari::commandTypeName(*commandType));

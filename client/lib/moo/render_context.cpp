@@ -290,7 +290,8 @@ ari::SurfaceDesc RenderContext::getBackBufferDesc()
 {
     ari::SurfaceDesc desc;
     onGPUSubmissionThread(
-        BlockUntilGPUThreadDone::Yes, [&desc](ari::device::Interface& device) { return device.getBackBufferDesc(desc); },
+        BlockUntilGPUThreadDone::Yes,
+        [&desc](ari::device::Interface& device) { return device.getBackBufferDesc(desc); },
         "getBackBufferDesc");
     return desc;
 }
@@ -409,7 +410,8 @@ ari::TextureFormat RenderContext::chooseDepthStencilFormat(ari::TextureFormat ba
                                                   TextureFormat::D16};
     static constexpr TextureFormat shallowFirst[] = {TextureFormat::D16, TextureFormat::D24X8, TextureFormat::D32,
                                                      TextureFormat::D24S8};
-    const bool thirtyTwoBit = backBufferFormat == TextureFormat::R8G8B8 || backBufferFormat == TextureFormat::A8R8G8B8 ||
+    const bool thirtyTwoBit = backBufferFormat == TextureFormat::R8G8B8 ||
+                              backBufferFormat == TextureFormat::A8R8G8B8 ||
                               backBufferFormat == TextureFormat::X8R8G8B8 ||
                               backBufferFormat == TextureFormat::A2B10G10R10;
     for (TextureFormat candidate : thirtyTwoBit ? deepFirst : shallowFirst) {

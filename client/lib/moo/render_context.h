@@ -87,8 +87,8 @@ public:
     ari::OpStatus beginScene();
     ari::OpStatus endScene();
     ari::OpStatus present();
-    ari::OpStatus onGPUSubmissionThread(BlockUntilGPUThreadDone block, const GPUDeviceSubmission::InvokeFunction& function,
-                                        const char* label);
+    ari::OpStatus onGPUSubmissionThread(BlockUntilGPUThreadDone block,
+                                        const GPUDeviceSubmission::InvokeFunction& function, const char* label);
     ari::SurfaceDesc getBackBufferDesc();
     ari::OpStatus changeDisplayMode(const ari::PresentParameters& parameters);
     void* deviceHandle();

@@ -35,7 +35,8 @@ TEST(DisplayModeChoice, ClosestExclusiveFullscreenMode)
     for (const Case& c : cases) {
         const auto choice = Moo::chooseClosestDisplayMode(*c.modes, c.wanted, c.index);
         ASSERT_TRUE(choice);
-        EXPECT_EQ(choice->index, c.expectedIndex) << c.wanted.width << "x" << c.wanted.height << "@" << c.wanted.refreshRate;
+        EXPECT_EQ(choice->index, c.expectedIndex)
+            << c.wanted.width << "x" << c.wanted.height << "@" << c.wanted.refreshRate;
         EXPECT_EQ(choice->matched, c.expectedMatch) << c.wanted.width << "x" << c.wanted.height;
     }
 }

@@ -395,7 +395,8 @@ public:
 
 TEST(RenderContext, QueryWaitsEndAfterTheirLimit)
 {
-    Moo::RenderContext context(false, [](const Moo::DeviceStartRecord&) { return std::make_unique<StuckQueryDevice>(); });
+    Moo::RenderContext context(false,
+                               [](const Moo::DeviceStartRecord&) { return std::make_unique<StuckQueryDevice>(); });
     ASSERT_TRUE(context.startDevice(ari::GraphicsAPI::Null, false, false));
     context.createCommandLists();
     Moo::RenderContext::setQueryWaitLimit(std::chrono::milliseconds(50));
