@@ -453,3 +453,27 @@ TEST(RenderContext, MainThreadSelectionRunsTheRecordedCommandsFirst)
 }
 
 }  // namespace
+
+namespace {
+
+int seenPayload = 0;
+
+uint32_t readPayload(ari::device::Interface&, const ari::RenderCallbackArgs* args)
+{
+    std::memcpy(&seenPayload, args->payload->data, sizeof seenPayload);
+    return 0;
+}
+
+TEST(RenderContext, RenderCallbackPayloadsAreCopiedWhenRecorded)
+{
+    Rig rig(false);
+    rig.start();
+    int value = 41;
+    rig.context.addRenderCallback(false, readPayload, &value, sizeof value, false);
+    value = 99;
+    rig.context.flushImmediateCommandList();
+    EXPECT_EQ(seenPayload, 41);
+    EXPECT_TRUE(rig.context.immediateCommandList->empty());
+}
+
+}  // namespace
