@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <future>
 #include <vector>
 
 #include "cstdmf/error_message.h"
@@ -71,12 +72,23 @@ TEST(GPUDeviceSubmission, ThreadedJobsRunInOrderOnTheSubmissionThread)
     ASSERT_TRUE(rig.submission.threaded());
     EXPECT_FALSE(rig.submission.onOwnerThread());
     rig.submission.trimFrame(7);
+    // The thread is held until both lists are queued: a list retired before the
+    // second submit would be recycled for it, and only one would stay retired.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    rig.submission.addInvokeCallbackJob(
+        [released](ari::device::Interface&) {
+            released.wait();
+            return ari::status::ok;
+        },
+        "hold");
     ari::CommandList list(4, 256);
     list.append(Header{ari::CommandType::DrawPrimitive});
     rig.submission.submit("first", list);
     EXPECT_TRUE(list.empty());
     list.append(Header{ari::CommandType::ClearRenderTarget});
     rig.submission.submit("second", list);
+    release.set_value();
     rig.submission.waitUntilIdle();
 
     EXPECT_EQ(rig.device->labels, (std::vector<std::string>{"first", "second"}));
