@@ -58,6 +58,13 @@ public:
     // Takes over a loaded graph (after clear).
     void setGraph(Graph graph) { graph_ = std::move(graph); }
 
+    // The graph's event node of that name, or null.
+    BaseNode* eventNode(std::string_view eventName) const
+    {
+        const auto found = graph_.eventNodes.find(eventName);
+        return found != graph_.eventNodes.end() ? found->second : nullptr;
+    }
+
     const Graph& graph() const { return graph_; }
     size_t queuedCount() const { return workStack_.size(); }
     size_t waitingCount() const { return waitingList_.size(); }
