@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "cstdmf/tests/scoped_capture.h"
 #include "visual_scripts_system/nodes/base_node.h"
 #include "visual_scripts_system/nodes/nodes_registrator.h"
@@ -146,6 +149,29 @@ TEST(NodesRegistrator, CreatesIndependentNodesAndLaterRegistrationsWin)
     NodesRegistrator::registerType<PlainNode>(categories::python, "RegistryTestNode", BaseNode::NAMED);
     EXPECT_EQ(NodesRegistrator::create("RegistryTestNode")->dynamicSlotMode, BaseNode::NAMED);
     EXPECT_EQ(NodesRegistrator::categoryOf("RegistryTestNode"), &categories::python);
+}
+
+// Scripts may register node types while a space loads its graph on the
+// loading thread.
+TEST(NodesRegistrator, RegistrationsWhileAnotherThreadCreates)
+{
+    NodesRegistrator::registerType<PlainNode>(categories::flow, "Concurrent0", BaseNode::COUNTED);
+    std::atomic<bool> done{false};
+    std::thread loader([&done] {
+        int created = 0;
+        while (!done.load() || created < 100) {
+            created += NodesRegistrator::create("Concurrent0") != nullptr;
+            NodesRegistrator::create("Concurrent7");
+        }
+        EXPECT_GT(created, 0);
+    });
+    for (int i = 0; i < 2000; ++i) {
+        NodesRegistrator::registerType<PlainNode>(categories::flow, "Concurrent" + std::to_string(i % 10),
+                                                  BaseNode::NAMED);
+    }
+    done.store(true);
+    loader.join();
+    EXPECT_EQ(NodesRegistrator::create("Concurrent7")->dynamicSlotMode, BaseNode::NAMED);
 }
 
 }  // namespace
