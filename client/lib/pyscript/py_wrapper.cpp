@@ -55,11 +55,6 @@ int setData(PyObject* object, ScriptList& value, const char* name)
     return setHolder(object, value, name, object != nullptr && PyList_Check(object), "ScriptList");
 }
 
-int setData(PyObject* object, ScriptTuple& value, const char* name)
-{
-    return setHolder(object, value, name, object != nullptr && PyTuple_Check(object), "ScriptTuple");
-}
-
 namespace detail {
 
 const char* argumentName(size_t index, bool optional)

@@ -75,21 +75,17 @@ struct Callable {
 };
 int setData(PyObject* object, Callable& value, const char* name);
 
-// A script sequence, list or tuple (a new reference): anything else raises
+// A script sequence or list (a new reference): anything else raises
 // "<name> must be set to a ScriptSequence object. Got <type> type instead."
-// (ScriptList, ScriptTuple likewise).
+// (ScriptList likewise).
 struct ScriptSequence {
     ScriptObject object;
 };
 struct ScriptList {
     ScriptObject object;
 };
-struct ScriptTuple {
-    ScriptObject object;
-};
 int setData(PyObject* object, ScriptSequence& value, const char* name);
 int setData(PyObject* object, ScriptList& value, const char* name);
-int setData(PyObject* object, ScriptTuple& value, const char* name);
 
 // The type names argument errors show, as the bindings declare them.
 template <class T>
@@ -157,10 +153,6 @@ struct TypeName<ScriptSequence> {
 template <>
 struct TypeName<ScriptList> {
     static constexpr const char* value = "ScriptList";
-};
-template <>
-struct TypeName<ScriptTuple> {
-    static constexpr const char* value = "ScriptTuple";
 };
 template <>
 struct TypeName<ScriptInt> {
