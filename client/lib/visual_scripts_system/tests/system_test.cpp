@@ -133,8 +133,9 @@ TEST_F(SystemTest, TheLastLinkedNodeRunsFirst)
 
 TEST_F(SystemTest, WaitingNodesKeepTheirFlowAndRunFirstNextTick)
 {
-    use("<nodes>" + node("GameStart", 1) + node("Wait", 2) + node("Record", 3, "<parameters><rounds>1</rounds></parameters>") +
-        node("TriggerNode", 4, "<parameters><name>door</name></parameters>") + node("Record", 5, "<parameters><rounds>1</rounds></parameters>") +
+    const std::string once = "<parameters><rounds>1</rounds></parameters>";
+    use("<nodes>" + node("GameStart", 1) + node("Wait", 2) + node("Record", 3, once) +
+        node("TriggerNode", 4, "<parameters><name>door</name></parameters>") + node("Record", 5, once) +
         "</nodes><connections>" + connection(1, 0, 2, 0) + connection(2, 0, 3, 0) + connection(4, 0, 5, 0) +
         "</connections>");
     system_.invoke("GameStart", {{"out", Variant(FlowType{})}});

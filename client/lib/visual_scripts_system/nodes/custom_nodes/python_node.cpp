@@ -92,7 +92,10 @@ bool PythonNode::takeResult(PyObject* result)
     }
     PyObject* values = PyTuple_GET_ITEM(result, 1);
     for (Py_ssize_t k = 0; k < PyList_GET_SIZE(values); ++k) {
-        if (size_t(k) >= outputs.size() || !python::getFromScriptObject(outputs[size_t(k)].value, PyList_GET_ITEM(values, k))) {
+        // Values beyond the outputs have no slot to go to.
+        const bool converted = size_t(k) < outputs.size() &&
+                               python::getFromScriptObject(outputs[size_t(k)].value, PyList_GET_ITEM(values, k));
+        if (!converted) {
             OV_LOG(Logging::Level::Error, "VisualScripts:PythonNode",
                    "can't convert python var to vs::Variable at index {} in node {}\n", k, typeName());
         }
