@@ -1,4 +1,4 @@
-#include "visual_scripts_system/nodes/custom_nodes/tests/script_harness.h"
+#include "pyscript/tests/script_harness.h"
 
 int main(int argc, char** argv)
 {

@@ -5,7 +5,7 @@
 #include "triggers_system/space_triggers.h"
 #include "triggers_system/triggers_system.h"
 #include "visual_scripts_system/nodes/builtin_nodes.h"
-#include "visual_scripts_system/nodes/custom_nodes/tests/script_harness.h"
+#include "pyscript/tests/script_harness.h"
 #include "visual_scripts_system/system.h"
 
 namespace Triggers {

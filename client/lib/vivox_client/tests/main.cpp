@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "visual_scripts_system/nodes/custom_nodes/tests/script_harness.h"
+#include "pyscript/tests/script_harness.h"
 #include "vivox_client/py_vivox_client.h"
 
 // After the interpreter has stopped, the type has its declared name back.

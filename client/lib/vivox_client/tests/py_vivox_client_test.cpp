@@ -3,7 +3,7 @@
 #include <cctype>
 
 #include "cstdmf/tests/scoped_capture.h"
-#include "visual_scripts_system/nodes/custom_nodes/tests/script_harness.h"
+#include "pyscript/tests/script_harness.h"
 #include "vivox_client/py_vivox_client.h"
 #include "vivox_client/vivox_client.h"
 

@@ -1,4 +1,4 @@
-#include "script_harness.h"
+#include "pyscript/tests/script_harness.h"
 
 int main(int argc, char** argv)
 {

@@ -3,7 +3,7 @@
 #include <Python.h>
 
 #include "cstdmf/tests/scoped_capture.h"
-#include "script_harness.h"
+#include "pyscript/tests/script_harness.h"
 #include "visual_scripts_system/nodes/builtin_nodes.h"
 #include "visual_scripts_system/nodes/custom_nodes/python_node.h"
 #include "visual_scripts_system/nodes/nodes_registrator.h"

@@ -1,9 +1,10 @@
 #pragma once
 
-// One interpreter per test binary, started before the first test over a
-// script folder of its own and stopped after the last; and the small helpers
-// the script-facing tests share. Header only: test binaries of other modules
-// include it from their main.
+// For the tests of modules above the script core: one interpreter per test
+// binary, started before the first test over a script folder of its own and
+// stopped after the last, and the small helpers script-facing tests share.
+// Header only, so that other test binaries take it without this module's
+// own test harness (script_test_support.h).
 
 #include <gtest/gtest.h>
 
