@@ -44,7 +44,9 @@ void PythonNode::lazyInit()
         return;
     }
     initialised_ = true;
-    instance_ = type_->nodeClass.callFunction(ScriptArgs::none(), ScriptErrorPrint());
+    if (type_->nodeClass) {
+        instance_ = type_->nodeClass.callFunction(ScriptArgs::none(), ScriptErrorPrint());
+    }
     if (!instance_) {
         OV_LOG(Logging::Level::Error, "VisualScripts:PythonNode", "Can't create visual script Python node of type {}\n",
                type_->className);

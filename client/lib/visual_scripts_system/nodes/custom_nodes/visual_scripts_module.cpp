@@ -41,6 +41,14 @@ namespace {
 
 constexpr const char* kCategory = "VisualScriptsPython";
 
+// Every script node type registered, for the release at script shutdown.
+// Main thread only.
+std::vector<std::weak_ptr<PythonNodeType>>& registeredTypes()
+{
+    static std::vector<std::weak_ptr<PythonNodeType>> types;
+    return types;
+}
+
 // A text as bytes (a unicode name in the default encoding); empty on failure.
 std::optional<std::string> textOf(PyObject* object, bool defaultEncoding)
 {
@@ -138,6 +146,8 @@ void registerNodes(const Script::ScriptSequence& classes)
         type->inputs = readSlots(dictionary, "INPUT_SLOTS", "input", type->className);
         type->outputs = readSlots(dictionary, "OUTPUT_SLOTS", "output", type->className);
         type->nodeClass = std::move(nodeClass);
+        std::erase_if(registeredTypes(), [](const auto& registered) { return registered.expired(); });
+        registeredTypes().push_back(type);
         const std::string typeName = type->className;
         NodesRegistrator::registerType<PythonNode>(categories::python, typeName,
                                                    std::shared_ptr<const PythonNodeType>(std::move(type)));
@@ -193,7 +203,25 @@ void invoke(const std::string& eventName, const Script::ScriptList& params)
     }
 }
 
+void releaseScriptClasses()
+{
+    for (const std::weak_ptr<PythonNodeType>& registered : registeredTypes()) {
+        if (const std::shared_ptr<PythonNodeType> type = registered.lock()) {
+            type->nodeClass.reset();
+        }
+    }
+    registeredTypes().clear();
+}
+
 namespace {
+
+class ReleaseScriptClasses final : public Script::FiniTimeJob {
+public:
+    ReleaseScriptClasses() : Script::FiniTimeJob(1) {}
+    void fini() override { releaseScriptClasses(); }
+};
+
+const ReleaseScriptClasses releaseAtShutdown;
 
 const PyFacrotyMethodLinkEnum<DataType_Wrapper_Namespace::DataType_Py_Wrapper> dataTypeLink("VisualScripts",
                                                                                             "DataType");

@@ -20,4 +20,9 @@ void registerNodes(const Script::ScriptSequence& classes);
 // being queued.
 void invoke(const std::string& eventName, const Script::ScriptList& params);
 
+// Drops the references to every registered script class while the
+// interpreter still runs (the script shutdown does it): the registry and the
+// nodes outlive the interpreter. Nodes of those types then make no instance.
+void releaseScriptClasses();
+
 }  // namespace vs::python

@@ -6,6 +6,7 @@
 #include "pyscript/tests/script_harness.h"
 #include "visual_scripts_system/nodes/builtin_nodes.h"
 #include "visual_scripts_system/nodes/custom_nodes/python_node.h"
+#include "visual_scripts_system/nodes/custom_nodes/visual_scripts_module.h"
 #include "visual_scripts_system/nodes/nodes_registrator.h"
 #include "visual_scripts_system/space_scripts.h"
 #include "visual_scripts_system/system.h"
@@ -201,6 +202,19 @@ TEST_F(PythonNodeTest, AClassThatCannotBeBuiltIsReportedOnce)
     EXPECT_EQ(logged(capture, "VisualScripts:PythonNode"),
               std::vector<std::string>{"Can't create visual script Python node of type N\n"});
     EXPECT_FALSE(node->outputs[0].value.flowActive());
+}
+
+TEST_F(PythonNodeTest, ScriptClassesAreReleasedAtScriptShutdown)
+{
+    const auto node = make("    OUTPUT_SLOTS = [('out', DT.FLOW)]\n");
+    ASSERT_EQ(run("import sys"), "");
+    const int held = std::stoi(eval("sys.getrefcount(N)"));
+    python::releaseScriptClasses();
+    EXPECT_LT(std::stoi(eval("sys.getrefcount(N)")), held);
+    ScopedCapture capture;
+    EXPECT_TRUE(node->work(0.f));
+    EXPECT_EQ(logged(capture, "VisualScripts:PythonNode"),
+              std::vector<std::string>{"Can't create visual script Python node of type N\n"});
 }
 
 // A camera space whose visual scripts hold one trigger node named "door".
