@@ -12,6 +12,7 @@
 #include "resmgr/auto_config.h"
 #include "resmgr/data_section_census.h"
 #include "resmgr/ov_resource.h"
+#include "visual_scripts_system/nodes/nodes_registrator.h"
 #include "zuCore/assert.h"
 
 namespace OV {
@@ -108,6 +109,9 @@ int OVWinMain()
     const DataSectionPtr config = loadEngineConfig();
     startAppLogging(config);
     const ScriptScope scripts;
+    // The world's start-up registers the built-in visual-script node types;
+    // until the world task exists, that happens here, once the scripts run.
+    vs::init();
     return 0;
 }
 
