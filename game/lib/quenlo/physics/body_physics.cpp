@@ -1,9 +1,9 @@
-#include "physics/body_physics.h"
+#include "quenlo/physics/body_physics.h"
 
 #include <cmath>
 
-#include "physics/internal/vector_ops.h"
-#include "physics/physics_params.h"
+#include "quenlo/physics/internal/vector_ops.h"
+#include "quenlo/physics/physics_params.h"
 
 namespace Physics {
 

@@ -5,9 +5,9 @@
 #include "cstdmf/matrix.h"
 #include "cstdmf/quaternion.h"
 #include "cstdmf/vector3.h"
-#include "physics/collision_model.h"
-#include "physics/physics_space.h"
-#include "physics/world_collision_model.h"
+#include "quenlo/physics/collision_model.h"
+#include "quenlo/physics/physics_space.h"
+#include "quenlo/physics/world_collision_model.h"
 
 namespace Physics {
 

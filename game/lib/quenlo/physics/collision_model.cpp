@@ -1,10 +1,10 @@
-#include "physics/collision_model.h"
+#include "quenlo/physics/collision_model.h"
 
 #include <cmath>
 #include <cstring>
 
 #include "cstdmf/log.h"
-#include "physics/internal/vector_ops.h"
+#include "quenlo/physics/internal/vector_ops.h"
 
 namespace Physics {
 

@@ -1,12 +1,12 @@
-#include "physics/contact_impulses.h"
+#include "quenlo/physics/contact_impulses.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "physics/body_physics.h"
-#include "physics/contacts.h"
-#include "physics/internal/vector_ops.h"
-#include "physics/physics_params.h"
+#include "quenlo/physics/body_physics.h"
+#include "quenlo/physics/contacts.h"
+#include "quenlo/physics/internal/vector_ops.h"
+#include "quenlo/physics/physics_params.h"
 
 namespace Physics {
 

@@ -1,12 +1,12 @@
-#include "physics/contacts.h"
+#include "quenlo/physics/contacts.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-#include "physics/internal/vector_ops.h"
-#include "physics/terrain_height_map.h"
-#include "physics/world_convex_shape.h"
+#include "quenlo/physics/internal/vector_ops.h"
+#include "quenlo/physics/terrain_height_map.h"
+#include "quenlo/physics/world_convex_shape.h"
 
 namespace Physics {
 

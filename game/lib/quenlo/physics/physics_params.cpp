@@ -1,4 +1,4 @@
-#include "physics/physics_params.h"
+#include "quenlo/physics/physics_params.h"
 
 #include <atomic>
 #include <cstddef>

@@ -1,10 +1,10 @@
-#include "physics/world_collision_model.h"
+#include "quenlo/physics/world_collision_model.h"
 
 #include <utility>
 
-#include "physics/contacts.h"
-#include "physics/internal/vector_ops.h"
-#include "physics/terrain_height_map.h"
+#include "quenlo/physics/contacts.h"
+#include "quenlo/physics/internal/vector_ops.h"
+#include "quenlo/physics/terrain_height_map.h"
 
 namespace Physics {
 

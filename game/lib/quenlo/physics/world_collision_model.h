@@ -5,8 +5,8 @@
 
 #include "cstdmf/bounding_box.h"
 #include "cstdmf/matrix.h"
-#include "physics/collision_model.h"
-#include "physics/world_convex_shape.h"
+#include "quenlo/physics/collision_model.h"
+#include "quenlo/physics/world_convex_shape.h"
 
 namespace Physics {
 

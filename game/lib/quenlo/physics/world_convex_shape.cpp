@@ -1,9 +1,9 @@
-#include "physics/world_convex_shape.h"
+#include "quenlo/physics/world_convex_shape.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "physics/internal/vector_ops.h"
+#include "quenlo/physics/internal/vector_ops.h"
 
 namespace Physics {
 

@@ -6,7 +6,7 @@
 
 #include "cstdmf/bounding_box.h"
 #include "cstdmf/matrix.h"
-#include "physics/collision_model.h"
+#include "quenlo/physics/collision_model.h"
 
 namespace Physics {
 

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "../tests/test_models.h"
-#include "physics/contacts.h"
-#include "physics/internal/vector_ops.h"
-#include "physics/world_convex_shape.h"
+#include "quenlo/physics/contacts.h"
+#include "quenlo/physics/internal/vector_ops.h"
+#include "quenlo/physics/world_convex_shape.h"
 
 namespace {
 

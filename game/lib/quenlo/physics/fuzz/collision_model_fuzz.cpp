@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "cstdmf/log.h"
-#include "physics/collision_model.h"
+#include "quenlo/physics/collision_model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,10 +1,10 @@
-#include "physics/body_physics.h"
+#include "quenlo/physics/body_physics.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "physics/physics_params.h"
+#include "quenlo/physics/physics_params.h"
 #include "scoped_params.h"
 #include "test_models.h"
 

@@ -1,4 +1,4 @@
-#include "physics/collision_model.h"
+#include "quenlo/physics/collision_model.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "physics/contact_impulses.h"
+#include "quenlo/physics/contact_impulses.h"
 
 #include <gtest/gtest.h>
 
 #include "cstdmf/vector_math.h"
-#include "physics/body_physics.h"
-#include "physics/contacts.h"
-#include "physics/physics_params.h"
+#include "quenlo/physics/body_physics.h"
+#include "quenlo/physics/contacts.h"
+#include "quenlo/physics/physics_params.h"
 #include "scoped_params.h"
 #include "test_models.h"
 

@@ -1,11 +1,11 @@
-#include "physics/contacts.h"
+#include "quenlo/physics/contacts.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "grid_height_map.h"
-#include "physics/world_convex_shape.h"
+#include "quenlo/physics/world_convex_shape.h"
 #include "test_models.h"
 
 namespace {

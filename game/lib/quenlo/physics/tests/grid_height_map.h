@@ -5,7 +5,7 @@
 #include <set>
 #include <utility>
 
-#include "physics/terrain_height_map.h"
+#include "quenlo/physics/terrain_height_map.h"
 
 namespace PhysicsTest {
 

@@ -1,4 +1,4 @@
-#include "physics/make_binary_block.h"
+#include "quenlo/physics/make_binary_block.h"
 
 #include <gtest/gtest.h>
 

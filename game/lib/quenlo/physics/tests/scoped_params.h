@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "physics/physics_params.h"
+#include "quenlo/physics/physics_params.h"
 
 namespace PhysicsTest {
 

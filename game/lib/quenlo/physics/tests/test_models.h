@@ -4,7 +4,7 @@
 
 #include "blob_writer.h"
 #include "cstdmf/matrix_math.h"
-#include "physics/collision_model.h"
+#include "quenlo/physics/collision_model.h"
 
 namespace PhysicsTest {
 

@@ -1,9 +1,9 @@
-#include "physics/world_collision_model.h"
+#include "quenlo/physics/world_collision_model.h"
 
 #include <gtest/gtest.h>
 
 #include "grid_height_map.h"
-#include "physics/contacts.h"
+#include "quenlo/physics/contacts.h"
 #include "test_models.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "physics/world_convex_shape.h"
+#include "quenlo/physics/world_convex_shape.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,10 @@
-#include "ovapp/client_cfg.h"
+#include "ovclient/client_cfg.h"
 
 #include <string_view>
 
 #include "cstdmf/process_command_line.h"
 #include "cstdmf/string_conversion.h"
 #include "pyscript/script.h"
-#include "zuCore/command_line.h"
 
 namespace OV {
 namespace {
@@ -96,13 +95,6 @@ bool parseCommandLine(ClientCfg& cfg, int argc, const char* const* argv, ZU::Str
     cfg.options.safeMode = cfg.options.safeMode || cfg.options.resetPreferences;
     cfg.options.commandLine = narrowCommandLine();
     return true;
-}
-
-bool parseCommandLine(ClientCfg& cfg, ZU::StringBuilder& messages)
-{
-    ZU::CommandLineArgs args;
-    args.reset(OVUtil::commandLine());
-    return parseCommandLine(cfg, args.argc(), args.argv(), messages);
 }
 
 ClientGlobals& clientGlobals()

@@ -1,4 +1,4 @@
-#include "ovapp/ov_win_main.h"
+#include "ovclient/ov_win_main.h"
 
 #include <chrono>
 #include <string>
@@ -8,7 +8,7 @@
 #include "pyscript/script.h"
 #include "pyscript/script_host.h"
 #include "ovapp/app_logging.h"
-#include "ovapp/client_cfg.h"
+#include "ovclient/client_cfg.h"
 #include "resmgr/auto_config.h"
 #include "resmgr/data_section_census.h"
 #include "resmgr/ov_resource.h"
@@ -91,7 +91,7 @@ private:
 
 } // namespace
 
-int OVWinMain()
+int OVWinMain(int argc, const char* const* argv)
 {
     ClientCfg cfg;
     {
@@ -99,7 +99,7 @@ int OVWinMain()
         // bound so far stands, and the parser's messages are dropped.
         char messages[16384] = {};
         ZU::StringBuilder messageBuilder(messages, sizeof(messages));
-        parseCommandLine(cfg, messageBuilder);
+        parseCommandLine(cfg, argc, argv, messageBuilder);
     }
     const AssertionHandlerScope assertionHandler;
     applyClientCfg(cfg);

@@ -51,12 +51,9 @@ struct ClientCfg {
 
 inline constexpr std::size_t maxScriptArgs = 20;
 
-// Splits the process command line and parses it into `cfg`; parser errors go
-// to `messages`. On failure the fields bound so far keep their values and
-// nothing is published.
-bool parseCommandLine(ClientCfg& cfg, ZU::StringBuilder& messages);
-
-// The same for an argument list already split (argument 0 is the program).
+// Parses the program's arguments (argument 0 is the program) into `cfg`;
+// parser errors go to `messages`. On failure the fields bound so far keep
+// their values and nothing is published.
 bool parseCommandLine(ClientCfg& cfg, int argc, const char* const* argv, ZU::StringBuilder& messages);
 
 // Declares the program's switches, bound to `cfg`.

@@ -1,4 +1,4 @@
-#include "ovapp/client_cfg.h"
+#include "ovclient/client_cfg.h"
 
 #include <gtest/gtest.h>
 
