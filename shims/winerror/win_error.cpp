@@ -42,6 +42,8 @@ constexpr ErrnoName kErrnoNames[] = {
     {ETIMEDOUT, kTimeout},
 };
 
+thread_local uint32_t threadLastError = 0;
+
 std::shared_mutex sourceMutex;
 MessageSource customSource;
 
@@ -96,6 +98,16 @@ std::string message(uint32_t code)
         }
     }
     return libcMessage(code);
+}
+
+uint32_t lastError()
+{
+    return threadLastError;
+}
+
+void setLastError(uint32_t winError)
+{
+    threadLastError = winError;
 }
 
 void setMessageSource(MessageSource source)

@@ -48,6 +48,10 @@ int32_t hresultFromWin32(uint32_t winError);
 // HRESULT), without a trailing line break; "" when the system has none.
 std::string message(uint32_t code);
 
+// The calling thread's last Windows error (GetLastError, SetLastError).
+uint32_t lastError();
+void setLastError(uint32_t winError);
+
 // Replaces the source of message(); an empty function restores the default.
 using MessageSource = std::function<std::string(uint32_t)>;
 void setMessageSource(MessageSource source);
