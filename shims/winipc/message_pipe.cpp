@@ -101,6 +101,13 @@ void MessagePipe::close()
     }
 }
 
+void MessagePipe::shutdown()
+{
+    if (fd_ >= 0) {
+        ::shutdown(fd_, SHUT_RDWR);
+    }
+}
+
 uint32_t MessagePipe::peerUid(uint32_t& uid) const
 {
     ucred cred{};

@@ -44,6 +44,9 @@ public:
     uint32_t peerUid(uint32_t& uid) const;
 
     void close();
+    // Ends both directions; safe from another thread while one waits on the
+    // pipe, which then sees the connection closed.
+    void shutdown();
 
 private:
     uint32_t readExact(char* out, size_t size, int64_t deadlineMs, NamedEvent* cancel);
