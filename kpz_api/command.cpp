@@ -3,6 +3,7 @@
 #include <mutex>
 #include <random>
 
+#include "kpz_api/assertion.h"
 #include "kpz_api/flag.h"
 
 namespace Ipc {
@@ -24,6 +25,23 @@ std::u16string newCommandId()
 Command::Command() : m_id(newCommandId()) {}
 
 Command::~Command() = default;
+
+void Command::executed(bool skipWhenEmpty) const
+{
+    if (skipWhenEmpty && !m_onExecuted) {
+        return;
+    }
+    m_onExecuted();
+}
+
+bool Command::targetPresent(bool present, const char* expression, const char* file, uint32_t line,
+                            const char* function)
+{
+    if (!present) {
+        Err::reportAssertion("assert_fatal", expression, file, line, function);
+    }
+    return present;
+}
 
 void Command::prepareCancelFlag()
 {

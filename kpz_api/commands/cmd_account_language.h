@@ -13,6 +13,8 @@ namespace Ipc::Commands {
 // The game's language in the game center.
 class GetGameLanguage final : public Command {
 public:
+    void execute(Targets::ITargetProvider& provider) override;
+    std::u16string description() const override;
     struct Data {
         std::u16string language;
         int32_t status = 0;
@@ -29,11 +31,15 @@ public:
 
     Data data;
     std::u16string gameFolder;
+
+    std::shared_ptr<Targets::IGetGameLanguageTarget> m_target;
 };
 
 // The game center's own language.
 class GetZUCLanguage final : public Command {
 public:
+    void execute(Targets::ITargetProvider& provider) override;
+    std::u16string description() const override;
     struct Data {
         std::u16string language;
         int32_t status = 0;
@@ -46,6 +52,8 @@ public:
     }
 
     Data data;
+
+    std::shared_ptr<Targets::IGetZUCLanguageTarget> m_target;
 };
 
 // A keyed text of the game center: an authentication option or an account
@@ -79,19 +87,29 @@ struct AttributeKey {
 
 class GetAuthenticationOption final : public KeyedValueCommand<OptionKey> {
 public:
+    void execute(Targets::ITargetProvider& provider) override;
+    std::u16string description() const override;
     using KeyedValueCommand::KeyedValueCommand;
     const std::string& optionKey() const { return key; }
+
+    std::shared_ptr<Targets::IGetAuthenticationOptionTarget> m_target;
 };
 
 class GetAccountAttribute final : public KeyedValueCommand<AttributeKey> {
 public:
+    void execute(Targets::ITargetProvider& provider) override;
+    std::u16string description() const override;
     using KeyedValueCommand::KeyedValueCommand;
     const std::string& attributeKey() const { return key; }
+
+    std::shared_ptr<Targets::IGetAccountAttributeTarget> m_target;
 };
 
 // Whether the game center allows logging in for the game.
 class CheckLoginIsEnabled final : public Command {
 public:
+    void execute(Targets::ITargetProvider& provider) override;
+    std::u16string description() const override;
     struct Data {
         bool enabled = false;
         int32_t status = 3;
@@ -108,11 +126,15 @@ public:
 
     std::u16string gameFolder;
     Data data;
+
+    std::shared_ptr<Targets::ICheckLoginIsEnabledTarget> m_target;
 };
 
 // Asks the game center to complete an incomplete account.
 class CompleteAccount final : public Command {
 public:
+    void execute(Targets::ITargetProvider& provider) override;
+    std::u16string description() const override;
     enum class Result : int32_t {};
 
     CompleteAccount() = default;
@@ -126,6 +148,8 @@ public:
 
     std::u16string gameFolder;
     Result result{};
+
+    std::shared_ptr<Targets::ICompleteAccountTarget> m_target;
 };
 
 // Reading the replies (see cmd_login_tokens.h for the common steps).

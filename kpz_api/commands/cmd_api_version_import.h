@@ -10,6 +10,8 @@ namespace Ipc::Commands {
 // Whether the game center accepts this library's API version.
 class CheckApiVersion final : public Command {
 public:
+    void execute(Targets::ITargetProvider& provider) override;
+    std::u16string description() const override;
     CheckApiVersion() = default;
     CheckApiVersion(std::u16string gameFolder, std::string version, bool sendStatEvent)
         : gameFolder(std::move(gameFolder)), version(std::move(version)), sendStatEvent(sendStatEvent)
@@ -34,6 +36,8 @@ public:
 // Whether the game is imported into the game center.
 class VerifyGameImported final : public Command {
 public:
+    void execute(Targets::ITargetProvider& provider) override;
+    std::u16string description() const override;
     enum class Status : int32_t { None = 0, Imported = 1, Error = 2, NotImported = 3, ImportFailed = 4 };
 
     VerifyGameImported() = default;
@@ -51,6 +55,8 @@ public:
     std::u16string gameFolder;
     Status status = Status::None;
     std::u16string message;
+
+    std::shared_ptr<Targets::IVerifyGameImportedTarget> m_target;
 };
 
 } // namespace Ipc::Commands

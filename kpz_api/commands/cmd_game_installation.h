@@ -11,6 +11,8 @@ namespace Ipc::Commands {
 // The game's installation as the game center sees it.
 class GetGameInstallationState final : public Command {
 public:
+    void execute(Targets::ITargetProvider& provider) override;
+    std::u16string description() const override;
     enum class Result : int32_t { Ok = 1, GameNotImported = 3 };
     struct Info {
         bool updateFinished = false;
@@ -35,11 +37,15 @@ public:
     Result result = static_cast<Result>(0);
     std::u16string gameFolder;
     Info info;
+
+    std::shared_ptr<Targets::IGetGameInstallationStateTarget> m_target;
 };
 
 // Tells the game center that the game restarts itself; the reply is the answer.
 class NotifyGameRestart final : public Command {
 public:
+    void execute(Targets::ITargetProvider& provider) override;
+    std::u16string description() const override;
     NotifyGameRestart() = default;
     explicit NotifyGameRestart(std::u16string gameDirectory) : gameDirectory(std::move(gameDirectory)) {}
 
@@ -50,6 +56,8 @@ public:
     }
 
     std::u16string gameDirectory;
+
+    std::shared_ptr<Targets::INotifyGameRestartTarget> m_target;
 };
 
 } // namespace Ipc::Commands

@@ -13,6 +13,8 @@ namespace Ipc::Commands {
 // Asks the game center to bring another running game forward.
 class HighlightRunningGame final : public Command {
 public:
+    void execute(Targets::ITargetProvider& provider) override;
+    std::u16string description() const override;
     enum class Status : int32_t {};
 
     HighlightRunningGame() = default;
@@ -33,6 +35,8 @@ public:
     uint32_t processId = 0;
     std::u16string gameFolder;
     Status status = static_cast<Status>(1);
+
+    std::shared_ptr<Targets::IHighlightRunningGameTarget> m_target;
 };
 
 // A statistics event of the game.
@@ -45,6 +49,8 @@ struct StatEventData {
 
 class SendStatEvent final : public Command {
 public:
+    void execute(Targets::ITargetProvider& provider) override;
+    std::u16string description() const override;
     SendStatEvent() = default;
     SendStatEvent(std::u16string gameFolder, StatEventData data) : data(std::move(data)), gameFolder(std::move(gameFolder)) {}
 
@@ -56,6 +62,8 @@ public:
 
     StatEventData data;
     std::u16string gameFolder;
+
+    std::shared_ptr<Targets::ISendStatEventTarget> m_target;
 };
 
 namespace Detail {
@@ -67,6 +75,9 @@ const char16_t* purchaseStatusText(PurchaseStatus status);
 
 class PurchaseItem final : public Command {
 public:
+    void execute(Targets::ITargetProvider& provider) override;
+    std::u16string description() const override;
+    void cancelExecution() override;
     PurchaseItem() = default;
     PurchaseItem(std::u16string gameFolder, std::u16string storefrontId, std::u16string itemId, int32_t amount,
                  std::u16string language, uint64_t overlayClientId)
@@ -91,10 +102,15 @@ public:
     std::u16string language;
     Detail::PurchaseStatus status{};
     uint64_t overlayClientId = 0;
+
+    std::shared_ptr<Targets::IPurchaseItemTarget> m_target;
 };
 
 class OpenStorefront final : public Command {
 public:
+    void execute(Targets::ITargetProvider& provider) override;
+    std::u16string description() const override;
+    void cancelExecution() override;
     OpenStorefront() = default;
     OpenStorefront(std::u16string gameFolder, std::u16string storefrontId, std::u16string language,
                    uint64_t overlayClientId)
@@ -116,11 +132,15 @@ public:
     std::u16string language;
     Detail::PurchaseStatus status{};
     uint64_t overlayClientId = 0;
+
+    std::shared_ptr<Targets::IOpenStorefrontTarget> m_keptTarget;
 };
 
 // Asks the game center to update the game (status 4: done).
 class UpdateGame final : public Command {
 public:
+    void execute(Targets::ITargetProvider& provider) override;
+    std::u16string description() const override;
     enum class Status : int32_t {};
 
     UpdateGame() = default;
@@ -145,11 +165,15 @@ public:
     std::u16string statusOutputPath;
     Status status{};
     bool isCommandLine = false;
+
+    std::shared_ptr<Targets::IUpdateGameTarget> m_target;
 };
 
 // Asks the game center to verify the game's files (status 4: done).
 class VerifyIntegrity final : public Command {
 public:
+    void execute(Targets::ITargetProvider& provider) override;
+    std::u16string description() const override;
     enum class Status : int32_t {};
 
     VerifyIntegrity() = default;
@@ -167,11 +191,16 @@ public:
     std::u16string gamePath;
     Status status{};
     bool isCommandLine = false;
+
+    std::shared_ptr<Targets::IVerifyIntegrityTarget> m_target;
 };
 
 // Opens the premium-spectate window; onCloseResult tells how it closed.
 class OpenPremiumSpectate final : public Command {
 public:
+    void execute(Targets::ITargetProvider& provider) override;
+    std::u16string description() const override;
+    void cancelExecution() override;
     OpenPremiumSpectate() = default;
     OpenPremiumSpectate(uint64_t overlayClientId, std::u16string gameFolder, bool useOverlay)
         : overlayClientId(overlayClientId), gameFolder(std::move(gameFolder)), useOverlay(useOverlay)
@@ -190,6 +219,8 @@ public:
     std::u16string gameFolder;
     bool onCloseResult = false;
     bool useOverlay = false;
+
+    std::shared_ptr<Targets::IOpenPremiumSpectateTarget> m_target;
 };
 
 // Reading the waited-for replies.

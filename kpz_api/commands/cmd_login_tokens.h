@@ -13,6 +13,8 @@ namespace Ipc::Commands {
 // The machine's hardware id as the game center computes it.
 class GetHardwareId final : public Command {
 public:
+    void execute(Targets::ITargetProvider& provider) override;
+    std::u16string description() const override;
     struct Data {
         std::u16string hardwareId;
         int32_t status = 0;
@@ -25,11 +27,15 @@ public:
     }
 
     Data data;
+
+    std::shared_ptr<Targets::IGetHardwareIdTarget> m_target;
 };
 
 // The logged-in account.
 class GetLoginInfo final : public Command {
 public:
+    void execute(Targets::ITargetProvider& provider) override;
+    std::u16string description() const override;
     struct Info {
         std::u16string realm;
         std::u16string accountName;
@@ -56,11 +62,16 @@ public:
 
     Info info;
     std::u16string gameFolder;
+
+    std::shared_ptr<Targets::IGetLoginInfoTarget> m_target;
 };
 
 // An authentication token; may show the game center's login dialog.
 class QueryHoxToken1 final : public Command {
 public:
+    void execute(Targets::ITargetProvider& provider) override;
+    std::u16string description() const override;
+    void cancelExecution() override;
     struct Data {
         std::u16string hoxId; // decimal digits
         std::u16string token;
@@ -84,6 +95,8 @@ public:
     Data data;
     std::u16string gameFolder;
     bool loginDialogAllowed = false;
+
+    std::shared_ptr<Targets::IQueryHoxToken1Target> m_target;
 };
 
 // A remember-me token and its description.
@@ -97,6 +110,8 @@ struct HoxToken2Data {
 
 class SaveHoxToken2 final : public Command {
 public:
+    void execute(Targets::ITargetProvider& provider) override;
+    std::u16string description() const override;
     SaveHoxToken2() = default;
     SaveHoxToken2(std::u16string gameFolder, HoxToken2Data data) : data(std::move(data)), gameFolder(std::move(gameFolder)) {}
 
@@ -108,10 +123,14 @@ public:
 
     HoxToken2Data data;
     std::u16string gameFolder;
+
+    std::shared_ptr<Targets::ISaveHoxToken2Target> m_target;
 };
 
 class LoadHoxToken2 final : public Command {
 public:
+    void execute(Targets::ITargetProvider& provider) override;
+    std::u16string description() const override;
     LoadHoxToken2() = default;
     explicit LoadHoxToken2(std::u16string gameFolder) : gameFolder(std::move(gameFolder)) {}
 
@@ -123,6 +142,8 @@ public:
 
     HoxToken2Data data;
     std::u16string gameFolder;
+
+    std::shared_ptr<Targets::ILoadHoxToken2Target> m_target;
 };
 
 // Reading the replies into the caller's outputs: the send result when it is

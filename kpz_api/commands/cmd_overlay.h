@@ -10,6 +10,8 @@ namespace Ipc::Commands {
 // Where the overlay module is and how to start it.
 class GetOverlayParams final : public Command {
 public:
+    void execute(Targets::ITargetProvider& provider) override;
+    std::u16string description() const override;
     enum class GraphicsApi : int32_t { Unknown = 0, D3D9 = 1, D3D10 = 2, D3D11 = 4, D3D12 = 8 };
 
     GetOverlayParams() = default;
@@ -43,6 +45,8 @@ const char16_t* graphicsApiText(GetOverlayParams::GraphicsApi api);
 // Whether starting the overlay module succeeded; sent without waiting.
 class ReportOverlayInitResult final : public Command {
 public:
+    void execute(Targets::ITargetProvider& provider) override;
+    std::u16string description() const override;
     ReportOverlayInitResult() = default;
     ReportOverlayInitResult(std::u16string clientAppDirectory, bool initResult, uint32_t errorCode, bool x64Client)
         : clientAppDirectory(std::move(clientAppDirectory)), initResult(initResult), errorCode(errorCode),

@@ -13,6 +13,8 @@ namespace Ipc::Commands {
 // game center ask for them.
 class VerifyLegalDocsAccepted final : public Command {
 public:
+    void execute(Targets::ITargetProvider& provider) override;
+    std::u16string description() const override;
     enum class Status : int32_t {
         None = 0,
         Accepted = 1,
@@ -37,12 +39,16 @@ public:
     int32_t verificationType = 0;
     std::u16string gameFolder;
     Status status = Status::None;
+
+    std::shared_ptr<Targets::IVerifyLegalDocsAcceptedTarget> m_target;
 };
 
 // Whether a user is logged in; verificationType 1 lets the game center start
 // its login.
 class VerifyLogin final : public Command {
 public:
+    void execute(Targets::ITargetProvider& provider) override;
+    std::u16string description() const override;
     enum class Status : int32_t {
         None = 0,
         LoggedIn = 1,
@@ -74,6 +80,8 @@ public:
     int32_t verificationType = 0;
     std::u16string gameFolder;
     Status status = Status::None;
+
+    std::shared_ptr<Targets::IVerifyLoginTarget> m_target;
 };
 
 } // namespace Ipc::Commands

@@ -1,5 +1,6 @@
 #include "fake_game_center.h"
 
+#include <condition_variable>
 #include <stdexcept>
 
 #include "kpz_api/protocol.h"
@@ -19,6 +20,29 @@ FakeGameCenter::Answer FakeGameCenter::commands(const Ipc::CommandList& list, st
 FakeGameCenter::Answer FakeGameCenter::echo(const std::vector<char>& request)
 {
     return commands(Ipc::createProtocol()->decode(request));
+}
+
+FakeGameCenter::Answer FakeGameCenter::executed(const std::vector<char>& request, Ipc::Targets::ITargetProvider& provider,
+                                                std::chrono::milliseconds timeout)
+{
+    Ipc::CommandList list = Ipc::createProtocol()->decode(request);
+    std::mutex mutex;
+    std::condition_variable done;
+    size_t completed = 0;
+    for (auto& command : list) {
+        command->setOnExecuted([&] {
+            std::lock_guard lock(mutex);
+            ++completed;
+            done.notify_all();
+        });
+        command->execute(provider);
+    }
+    std::unique_lock lock(mutex);
+    done.wait_for(lock, timeout, [&] { return completed == list.size(); });
+    for (auto& command : list) {
+        command->setOnExecuted({});
+    }
+    return commands(list);
 }
 
 FakeGameCenter::Answer FakeGameCenter::raw(std::vector<char> message)

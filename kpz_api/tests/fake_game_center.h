@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kpz_api/command.h"
+#include "kpz_api/targets.h"
 
 namespace WinIpc {
 class PipeServer;
@@ -32,6 +33,10 @@ public:
     // The request's own commands sent back.
     static Answer echo(const std::vector<char>& request);
     static Answer raw(std::vector<char> message);
+    // The request's commands executed against provider, as the game center
+    // runs them, and sent back once each has completed (or after timeout).
+    static Answer executed(const std::vector<char>& request, Ipc::Targets::ITargetProvider& provider,
+                           std::chrono::milliseconds timeout = std::chrono::seconds(5));
     static Answer silence();
     static Answer close();
 

@@ -9,6 +9,8 @@ public:
     explicit ProbeCommand(int32_t value) : value(value) {}
 
     bool isCancellable() const override { return true; }
+    void execute(Ipc::Targets::ITargetProvider&) override {}
+    std::u16string description() const override { return u"Probe"; }
 
     template <class Archive>
     void serialize(Archive& ar, std::uint32_t /*version*/)
