@@ -3,7 +3,7 @@
 #include <mutex>
 #include <random>
 
-#include "kpz_api/assertion.h"
+#include "system/assertion.h"
 #include "kpz_api/flag.h"
 
 namespace Ipc {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "kpz_api/error.h"
+#include "system/error.h"
 
 // The error classes of the interprocess layer.
 namespace Ipc {

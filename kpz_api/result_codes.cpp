@@ -4,7 +4,7 @@
 #include <cstring>
 #include <map>
 
-#include "kpz_api/text.h"
+#include "system/text.h"
 #include "winerror/win_error.h"
 
 namespace KPZ {

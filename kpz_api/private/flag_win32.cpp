@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <exception>
 
-#include "kpz_api/assertion.h"
-#include "kpz_api/error.h"
+#include "system/assertion.h"
+#include "system/error.h"
 #include "winerror/win_error.h"
 
 namespace Ipc::Private {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_game_center.h"
-#include "kpz_api/assertion.h"
+#include "system/assertion.h"
 #include "kpz_api/command_processor.h"
 #include "kpz_api/description.h"
 #include "kpz_api/targets.h"

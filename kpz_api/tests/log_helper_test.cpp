@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kpz_api/assertion.h"
+#include "system/assertion.h"
 
 namespace ZUC::Utils {
 namespace {

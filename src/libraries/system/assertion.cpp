@@ -1,4 +1,4 @@
-#include "kpz_api/assertion.h"
+#include "system/assertion.h"
 
 #include <mutex>
 

@@ -1,6 +1,6 @@
-#include "kpz_api/error.h"
+#include "system/error.h"
 
-#include "kpz_api/text.h"
+#include "system/text.h"
 #include "winerror/win_error.h"
 
 namespace Err {

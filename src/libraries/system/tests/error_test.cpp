@@ -1,4 +1,4 @@
-#include "kpz_api/error.h"
+#include "system/error.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "kpz_api/text.h"
+#include "system/text.h"
 
 namespace Text {
 
