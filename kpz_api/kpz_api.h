@@ -97,6 +97,13 @@ typedef void (*KPZResultCallback)(void* context, KPZResult result);
  * and receives a NUL-terminated text of at most 1023. */
 KPZ_API_EXPORT KPZResult KPZApiGetResultDescription(KPZResult code, char16_t* buffer);
 
+/* The prompt entry, called by the "rundll32.exe" host with the rest of its
+ * command line: "--propose-zuc-install" and a reason. KPZApiMain and
+ * KPZApiMainA take UTF-8 text. */
+KPZ_API_EXPORT void KPZApiMainW(void* window, void* instance, const char16_t* commandLine, int show);
+KPZ_API_EXPORT void KPZApiMain(void* window, void* instance, const char* commandLine, int show);
+KPZ_API_EXPORT void KPZApiMainA(void* window, void* instance, const char* commandLine, int show);
+
 #ifdef __cplusplus
 }
 #endif
