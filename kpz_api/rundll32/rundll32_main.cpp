@@ -2,26 +2,14 @@
 // argument (a Windows name "x.dll" stands for "libx.so"; a bare name is
 // looked up in the current folder) and calls the named entry with the rest of
 // the command line, as the Windows host does.
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <string>
 
+#include "winmodule/module.h"
+
 namespace {
-
 using AnsiEntry = void (*)(void*, void*, const char*, int);
-
-std::string libraryFile(std::string name)
-{
-    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dll") == 0) {
-        const size_t slash = name.rfind('/');
-        const size_t start = slash == std::string::npos ? 0 : slash + 1;
-        name = name.substr(0, start) + "lib" + name.substr(start, name.size() - start - 4) + ".so";
-    }
-    return name.find('/') == std::string::npos ? "./" + name : name;
 }
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -35,13 +23,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "rundll32.exe: no entry named in %s\n", target.c_str());
         return 1;
     }
-    void* library = ::dlopen(libraryFile(target.substr(0, comma)).c_str(), RTLD_NOW | RTLD_LOCAL);
+    WinModule::Module library = WinModule::Module::load(target.substr(0, comma));
     if (!library) {
-        std::fprintf(stderr, "rundll32.exe: %s\n", ::dlerror());
+        std::fprintf(stderr, "rundll32.exe: %s\n", library.errorText().c_str());
         return 1;
     }
     const std::string entryName = target.substr(comma + 1);
-    const auto entry = reinterpret_cast<AnsiEntry>(::dlsym(library, entryName.c_str()));
+    const auto entry = reinterpret_cast<AnsiEntry>(library.entry(entryName));
     if (!entry || (!entryName.empty() && entryName.back() == 'W')) {
         std::fprintf(stderr, "rundll32.exe: no entry %s\n", entryName.c_str());
         return 1;
