@@ -41,9 +41,4 @@ bool Flag::isSet()
                        [&] { return m_impl->isSet(); });
 }
 
-WinIpc::NamedEvent& Flag::event()
-{
-    return m_impl->event();
-}
-
 } // namespace Ipc

@@ -3,10 +3,6 @@
 #include <memory>
 #include <string>
 
-namespace WinIpc {
-class NamedEvent;
-}
-
 namespace Ipc {
 
 namespace Private {
@@ -22,8 +18,6 @@ public:
     std::u16string name() const;
     void set();
     bool isSet();
-    // The event beneath, for waits together with other files.
-    WinIpc::NamedEvent& event();
 
 private:
     std::shared_ptr<Private::FlagWin32> m_impl;

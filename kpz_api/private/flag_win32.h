@@ -19,7 +19,6 @@ public:
     const std::u16string& name() const { return m_name; }
     void set();
     bool isSet();
-    WinIpc::NamedEvent& event() { return *m_event; }
 
 private:
     std::u16string m_name;
