@@ -172,9 +172,10 @@ TEST(VersionTest, ParsingAndComparison)
 TEST_F(DiscoveryTest, LaunchStartsTheGameCenterInItsFolderWithTheArguments)
 {
     const fs::path gc = m_root / "gc";
-    writeFile(gc / "kpz.exe", "#!/bin/sh\npwd > started\nfor a in \"$@\"; do echo \"$a\" >> started; done\n");
-    fs::permissions(gc / "kpz.exe", fs::perms::owner_all);
+    fs::create_directories(gc);
+    fs::copy_file(FAKE_KPZ_EXE, gc / "kpz.exe");
     pathFile(gc.string());
+    EXPECT_EQ(checkKPZVersion(), KPZ_S_OK); // the fake carries 24.0.1.432
     ASSERT_TRUE(launchKPZ(makeKPZArguments(u"/games/my game") + u" --open -d \"/games/my game\""));
     std::string seen;
     for (int i = 0; i < 500; ++i) {
