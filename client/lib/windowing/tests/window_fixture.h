@@ -58,8 +58,9 @@ public:
 
     void frame()
     {
-        inFrame = true;
+        // Mode changes run from the frame start, before the frame is built.
         frameStartingEvent.raise(*this, 0);
+        inFrame = true;
         deviceCheckEvent.raise(*this, 0);
         frameEndedEvent.raise(*this, 0);
         inFrame = false;
