@@ -43,6 +43,9 @@ public:
     win32::HWND hwnd() const { return hwnd_; }
     void setShowCommand(int32_t command) { showCommand_ = command; }
     bool shown() const { return shown_; }
+    // True while applyWindowGeometry runs, so message handlers can tell the
+    // window's own changes from the user's.
+    bool applying() const { return applying_; }
     bool inSizeMove() const { return inSizeMove_; }
 
 private:

@@ -329,3 +329,47 @@ TEST_F(WindowFixture, DpiFollowsTheOptionalFunctions)
 
 } // namespace
 } // namespace OV::Windowing
+
+namespace OV::Windowing {
+namespace {
+
+struct ApplyingSeen {
+    static void onFlags(void* user, Window& window, const uint64_t&)
+    {
+        static_cast<ApplyingSeen*>(user)->values.push_back(static_cast<Win32Window&>(window).applying());
+    }
+    std::vector<bool> values;
+};
+
+TEST_F(WindowFixture, ApplyingIsSetOnlyWhileGeometryIsApplied)
+{
+    ApplyingSeen seen;
+    window->flagsChangedEvent.subscribe(&seen, &ApplyingSeen::onFlags);
+    showWindowed();
+    win32::ShowWindow(hwnd, win32::SW_MINIMIZE);
+    ASSERT_GE(seen.values.size(), 2u);
+    EXPECT_TRUE(seen.values.front()) << "shown by applyWindowGeometry";
+    EXPECT_FALSE(seen.values.back()) << "minimised from outside";
+    EXPECT_FALSE(window->applying());
+}
+
+TEST_F(WindowFixture, DpiChangeMovesToTheSuggestedRectangle)
+{
+    showWindowed();
+    Recorder dpi(window->dpiChangeEvent);
+    win32::RECT suggested{50, 60, 1650, 1060};
+    win32::WPARAM wParam = (144u << 16) | 144u;
+    win32::LPARAM lParam = reinterpret_cast<win32::LPARAM>(&suggested);
+    window->handleMessage(hwnd, win32::WM_DPICHANGED, wParam, lParam);
+    win32::RECT r;
+    win32::GetWindowRect(hwnd, &r);
+    EXPECT_EQ(r, suggested);
+    const auto moves = win32::testing::callsNamed("SetWindowPos");
+    EXPECT_EQ(moves.back().args[6], win32::SWP_NOZORDER | win32::SWP_NOACTIVATE);
+    ASSERT_EQ(dpi.values.size(), 1u);
+    EXPECT_FLOAT_EQ(dpi.values[0].scale, 1.5f);
+    EXPECT_EQ(dpi.values[0].rawDpi, 0) << "no GetDpiForMonitor";
+}
+
+} // namespace
+} // namespace OV::Windowing

@@ -273,3 +273,94 @@ TEST_F(WindowFixture, SetWindowedClientSizeCentresAndNeverAppliesAtOnceWhenWindo
 
 } // namespace
 } // namespace OV::Windowing
+
+namespace OV::Windowing {
+namespace {
+
+using testing::Recorder;
+using testing::WindowFixture;
+
+TEST_F(WindowFixture, DisplayChangeReschedulesBorderlessAndRereadsModes)
+{
+    showWindowed();
+    ScriptedSwapChain& chain = attachSwapChain();
+    chain.applyModeNow(WindowMode::BORDERLESS, 0);
+    win32::testing::announceDisplayChange();
+    EXPECT_FALSE(controller->changeScheduled()) << "nothing changed";
+    EXPECT_EQ(chain.displayModeRefreshes, 1);
+
+    auto monitors = win32::testing::monitors();
+    monitors[0].rect = win32::RECT{0, 0, 2560, 1440};
+    win32::testing::setMonitors(monitors);
+    win32::testing::announceDisplayChange();
+    EXPECT_TRUE(controller->changeScheduled());
+    EXPECT_EQ(controller->pendingMode(), WindowMode::BORDERLESS);
+    EXPECT_EQ(controller->pendingFlags(), kDeferred);
+    EXPECT_EQ(chain.displayModeRefreshes, 2);
+}
+
+TEST_F(WindowFixture, WorkAreaChangeReschedulesAWorkAreaMaximisedWindow)
+{
+    showWindowed();
+    ScriptedSwapChain& chain = attachSwapChain();
+    controller->borderlessState().placement = BorderlessMode::WORKAREA_MAXIMIZED;
+    chain.applyModeNow(WindowMode::BORDERLESS, 0);
+    window->pollGeometry();
+    controller->monitorTracker().refresh();
+
+    auto monitors = win32::testing::monitors();
+    monitors[0].work = win32::RECT{0, 0, 1920, 1000};
+    win32::testing::setMonitors(monitors);
+    win32::testing::announceWorkAreaChange();
+    EXPECT_TRUE(controller->changeScheduled());
+    chain.frame(); // the device check after the last change allows frames again
+    chain.frame();
+    window->pollGeometry();
+    EXPECT_EQ(window->clientRect, (Render::Rect{0, 0, 1920, 1000}));
+}
+
+TEST_F(WindowFixture, ReleasedSwapChainIsForgotten)
+{
+    Recorder attached(controller->swapChainAttachedEvent);
+    Recorder applied(controller->modeAppliedEvent);
+    showWindowed();
+    ScriptedSwapChain& chain = attachSwapChain();
+    chain.deviceApiEvent.raise(chain, 2);
+    EXPECT_EQ(controller->deviceApi(), 2);
+    ASSERT_EQ(attached.values.size(), 1u);
+    EXPECT_EQ(attached.values[0], &chain);
+    EXPECT_EQ(chain.controller(), controller.get());
+
+    chain.applyModeNow(WindowMode::WINDOWED, 0);
+    ASSERT_EQ(applied.values.size(), 1u);
+    EXPECT_EQ(controller->lastClientRect(), controller->clientRectOnScreen());
+    EXPECT_EQ(controller->lastNonWindowedMode(), WindowMode::BORDERLESS);
+
+    swapChain.reset();
+    EXPECT_EQ(controller->swapChain(), nullptr);
+    OVTest::AppLogCapture log;
+    EXPECT_FALSE(controller->scheduleModeChange(0));
+}
+
+TEST_F(WindowFixture, SessionLockDefersChangesToTheFrameStart)
+{
+    showWindowed();
+    ScriptedSwapChain& chain = attachSwapChain();
+    win32::testing::announceSessionLock(true);
+    EXPECT_TRUE(controller->scheduleModeChange(0));
+    EXPECT_TRUE(chain.changes.empty());
+    chain.frame();
+    EXPECT_EQ(chain.changes.size(), 1u);
+}
+
+TEST_F(WindowFixture, SetModeMonitorRaisesOnlyForANewMonitor)
+{
+    Recorder monitors(controller->monitorIndexChangedEvent);
+    EXPECT_TRUE(controller->setModeMonitor(WindowMode::BORDERLESS, 0));
+    EXPECT_TRUE(controller->setModeMonitor(WindowMode::BORDERLESS, 0));
+    EXPECT_EQ(monitors.values, std::vector<int32_t>{0});
+    EXPECT_EQ(controller->borderlessState().monitorIndex, 0);
+}
+
+} // namespace
+} // namespace OV::Windowing
