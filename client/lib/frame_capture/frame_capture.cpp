@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <memory>
@@ -118,8 +119,10 @@ bool init(std::string_view captureFolder)
     state->api->SetCaptureKeys(nullptr, 0);
     state->api->MaskOverlayBits(0, 0);
 
+    std::string folder(captureFolder);
+    std::replace(folder.begin(), folder.end(), '\\', '/');
     std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(captureFolder), error);
+    const std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(folder), error);
     if (error) {
         OV_LOG(Logging::Level::Error, "Other", "RenderDoc: cannot make the capture folder '{}' absolute: {}\n",
                captureFolder, error.message());

@@ -64,7 +64,7 @@ TEST_F(FrameCaptureTest, CaptureKeyCapturesAndOpensTheReplayProgramOnce)
 {
     OVTest::AppLogCapture log;
     const fs::path captures = folder / "captures";
-    ASSERT_TRUE(OV::RenderDoc::init(captures.string()));
+    ASSERT_TRUE(OV::RenderDoc::init(folder.string() + "\\captures\\"));
     ASSERT_EQ(log.records().size(), 1u);
     EXPECT_EQ(log.records()[0].text, "Renderdoc library found and initialized\n");
     EXPECT_EQ(log.records()[0].level, Logging::Level::Info);
