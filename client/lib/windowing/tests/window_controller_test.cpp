@@ -364,3 +364,72 @@ TEST_F(WindowFixture, SetModeMonitorRaisesOnlyForANewMonitor)
 
 } // namespace
 } // namespace OV::Windowing
+
+namespace OV::Windowing {
+namespace {
+
+using testing::WindowFixture;
+
+class TwoMonitorWindow : public WindowFixture {
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        win32::testing::setMonitors({
+            {win32::RECT{0, 0, 1920, 1080}, win32::RECT{0, 0, 1920, 1040}, win32::MONITORINFOF_PRIMARY, u"A"},
+            {win32::RECT{1920, 0, 3840, 1200}, win32::RECT{1920, 0, 3840, 1200}, 0, u"B"},
+        });
+        testing::fillMonitors(controller->monitorTracker());
+        showWindowed({2000, 100, 2800, 700});
+        win32::testing::setCursorPos({100, 100});
+        win32::testing::clearCalls();
+    }
+};
+
+TEST_F(TwoMonitorWindow, ForcingTheForegroundAttachesInputAndCentresTheCursor)
+{
+    win32::testing::giveForegroundToOtherApplication();
+    window->bringToForeground();
+    const auto attaches = win32::testing::callsNamed("AttachThreadInput");
+    ASSERT_EQ(attaches.size(), 2u);
+    EXPECT_EQ(attaches[0].args[2], 1);
+    EXPECT_EQ(attaches[1].args[2], 0);
+    EXPECT_EQ(win32::testing::callsNamed("BringWindowToTop").size(), 1u);
+    EXPECT_EQ(win32::GetForegroundWindow(), hwnd);
+    win32::POINT cursor;
+    win32::GetCursorPos(&cursor);
+    EXPECT_EQ(cursor.x, 2880);
+    EXPECT_EQ(cursor.y, 600);
+
+    win32::testing::clearCalls();
+    window->bringToForeground();
+    EXPECT_TRUE(win32::testing::calls().empty()) << "already in front";
+}
+
+TEST_F(TwoMonitorWindow, CursorIsCentredOnlyOnANonPrimaryMonitor)
+{
+    controller->centreCursorOnWindowMonitor();
+    win32::POINT cursor;
+    win32::GetCursorPos(&cursor);
+    EXPECT_EQ(cursor.x, 2880);
+
+    showWindowed({100, 100, 900, 700});
+    win32::testing::setCursorPos({3000, 100});
+    win32::testing::clearCalls();
+    controller->centreCursorOnWindowMonitor();
+    EXPECT_TRUE(win32::testing::callsNamed("SetCursorPos").empty());
+    EXPECT_EQ(controller->windowBitsPerPixel(), 32);
+    EXPECT_EQ(controller->desktopBitsPerPixel(), 32);
+}
+
+TEST_F(TwoMonitorWindow, WindowedPlacementIsTheAdjustedRectangle)
+{
+    EXPECT_TRUE(controller->setWindowedPlacement({2000, 100, 2800, 700}));
+    const auto placements = win32::testing::callsNamed("SetWindowPlacement");
+    ASSERT_EQ(placements.size(), 1u);
+    EXPECT_EQ(placements[0].args, (std::vector<int64_t>{placements[0].args[0], win32::SW_SHOWNORMAL, 1992, 69,
+                                                        2808, 708}));
+}
+
+} // namespace
+} // namespace OV::Windowing
