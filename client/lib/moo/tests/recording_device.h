@@ -6,8 +6,10 @@
 // it performed per resource kind.
 
 #include <array>
+#include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "ari/null_device.h"
@@ -60,6 +62,20 @@ public:
         return ari::status::ok;
     }
 
+    // The adapter record answered, when a test replaces the null one.
+    const ari::AdapterInfo* adapterInfo(uint32_t index) const override
+    {
+        return adapter ? &*adapter : ari::device::null::Interface::adapterInfo(index);
+    }
+    // Resets and device creations take their status from resetStatuses
+    // while it holds any.
+    ari::OpStatus reset(const ari::PresentParameters& parameters) override { return scripted(parameters); }
+    ari::OpStatus initAdapterOutput(const ari::PresentParameters& parameters) override
+    {
+        ari::device::null::Interface::initAdapterOutput(parameters);
+        return scripted(parameters);
+    }
+
     ari::OpStatus present() override
     {
         ++presents;
@@ -103,8 +119,22 @@ public:
     uint32_t presents = 0;
     std::vector<bool> cursorRequests;
     std::array<uint32_t, 16> releases{};
+    std::optional<ari::AdapterInfo> adapter;
+    std::deque<ari::OpStatus> resetStatuses;
+    std::vector<ari::PresentParameters> resets;  // every reset and creation
 
 private:
+    ari::OpStatus scripted(const ari::PresentParameters& parameters)
+    {
+        resets.push_back(parameters);
+        if (resetStatuses.empty()) {
+            return ari::status::ok;
+        }
+        const ari::OpStatus status = resetStatuses.front();
+        resetStatuses.pop_front();
+        return status;
+    }
+
     void released(ari::Resource& resource)
     {
         std::lock_guard lock(mutex);

@@ -1,0 +1,335 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "cstdmf/error_message.h"
+#include "cstdmf/tests/scoped_capture.h"
+#include "moo/render_context.h"
+#include "recording_device.h"
+#include "windowing/tests/window_fixture.h"
+
+namespace {
+
+using Moo::DeviceStartRecord;
+using Moo::RenderContext;
+using MooTest::RecordingDevice;
+using OV::Windowing::WindowMode;
+
+constexpr ari::OpStatus deviceLost = static_cast<ari::OpStatus>(0x88760868u);
+
+// A render context on a recording device for the fixture's window, made as
+// the shell makes it, with or without the submission thread.
+struct Rig {
+    Rig(bool synchronous, OV::Windowing::WindowController& controller)
+        : controller(controller),
+          context(synchronous, [this](const DeviceStartRecord& record) -> std::unique_ptr<ari::device::Interface> {
+              started.push_back(record);
+              auto created = std::make_unique<RecordingDevice>();
+              device = created.get();
+              return created;
+          })
+    {
+        controller.monitorTracker().monitors().clear();
+        RenderContext::setInstance(&context);
+    }
+    ~Rig() { RenderContext::setInstance(nullptr); }
+
+    bool init(ari::GraphicsAPI api = ari::GraphicsAPI::Null) { return context.init(api, controller, nullptr); }
+    bool createDevice(WindowMode mode = WindowMode::WINDOWED)
+    {
+        const ari::AdapterDisplayMode& first = device->adapterInfo(0)->modes[0];
+        OV::Windowing::DisplayMode displayMode{first.width, first.height, first.refreshRate, first.format};
+        return context.createDevice(0, displayMode, mode);
+    }
+    Moo::SwapChain& swapChain() { return *context.swapChain; }
+
+    OV::Windowing::WindowController& controller;
+    std::vector<DeviceStartRecord> started;
+    RecordingDevice* device = nullptr;
+    RenderContext context;
+};
+
+class RenderContextStartup : public OV::Windowing::testing::WindowFixture,
+                             public ::testing::WithParamInterface<bool> {
+protected:
+    Rig& rig()
+    {
+        if (!rig_) {
+            rig_ = std::make_unique<Rig>(GetParam(), *controller);
+        }
+        return *rig_;
+    }
+    void TearDown() override
+    {
+        rig_.reset();
+        WindowFixture::TearDown();
+    }
+
+    // Device callbacks that count what they were told.
+    struct Counting : Moo::DeviceCallback {
+        void deleteManagedObjects() override { ++managedDeletes; }
+        void createManagedObjects() override { ++managedCreates; }
+        int managedDeletes = 0;
+        int managedCreates = 0;
+    };
+
+private:
+    std::unique_ptr<Rig> rig_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Submission, RenderContextStartup, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Inline" : "Threaded";
+                         });
+
+TEST_P(RenderContextStartup, InitStartsTheNullDeviceOnceWithItsMonitorAndSwapChain)
+{
+    Logging::testing::ScopedCapture capture;
+    ASSERT_TRUE(rig().init());
+    EXPECT_EQ(capture.matching("Using graphics API: ")[0].text, "Using graphics API: Null render device\n");
+    ASSERT_EQ(rig().started.size(), 1u);
+    EXPECT_EQ(rig().started[0], (DeviceStartRecord{ari::GraphicsAPI::Null, 0, false, false, 0}));
+    EXPECT_TRUE(rig().context.initialised);
+    ASSERT_EQ(controller->monitorTracker().monitorCount(), 1);
+    EXPECT_EQ(controller->monitorTracker().monitor(0).monitor, (ari::Rect{0, 0, 640, 480}));
+    EXPECT_EQ(controller->swapChain(), rig().context.swapChain.get());
+    EXPECT_EQ(controller->deviceApi(), 1) << "the API-selected event reached the controller";
+    EXPECT_NE(rig().context.fullscreenQuad, nullptr);
+    EXPECT_NE(rig().context.effectInterface, nullptr);
+    EXPECT_TRUE(ResIL::isInitialised());
+    EXPECT_EQ(ResIL::integerOption(0x603), 0x602);
+
+    // A second init builds nothing.
+    EXPECT_TRUE(rig().init());
+    EXPECT_EQ(rig().started.size(), 1u);
+    EXPECT_EQ(controller->monitorTracker().monitorCount(), 1);
+
+    // A display change rereads the records from the device.
+    controller->monitorTracker().monitor(0).monitor = {1, 2, 3, 4};
+    window->displayChangeEvent.raise(*window, 0);
+    EXPECT_EQ(controller->monitorTracker().monitor(0).monitor, (ari::Rect{0, 0, 640, 480}));
+}
+
+TEST_P(RenderContextStartup, InitRefusesDirect3D9AfterMakingTheQuad)
+{
+    Logging::testing::ScopedCapture capture;
+    EXPECT_FALSE(rig().init(ari::GraphicsAPI::Direct3D9));
+    EXPECT_EQ(capture.matching("Moo::RenderContext::init(): Unsupported Graphics API\n").size(), 1u);
+    EXPECT_NE(rig().context.fullscreenQuad, nullptr);
+    EXPECT_FALSE(rig().context.initialised);
+    EXPECT_TRUE(rig().started.empty());
+    EXPECT_FALSE(rig().context.createDevice(0, {}, WindowMode::WINDOWED)) << "no device interface to create one on";
+}
+
+TEST_P(RenderContextStartup, CreateDeviceBuildsTheDeviceOnce)
+{
+    ASSERT_TRUE(rig().init());
+    Logging::testing::ScopedCapture capture;
+    ASSERT_TRUE(rig().createDevice());
+    EXPECT_EQ(capture.matching("available video memory after create")[0].text,
+              "RenderContext::createDevice - available video memory after create: 0MB\n");
+    EXPECT_EQ(capture.matching("The 'MSAA_MODE' label not found in GraphicsSetting\n").size(), 1u);
+    EXPECT_EQ(capture.matching("The 'TEXTURE_FILTERING' label not found in GraphicsSetting\n").size(), 1u);
+    const auto running = capture.matching("Game is running on ");
+    ASSERT_EQ(running.size(), 1u);
+    EXPECT_EQ(running[0].text, "Game is running on \n");
+    EXPECT_EQ(running[0].level, Logging::Level::Notice);
+    EXPECT_EQ(rig().context.deviceGeneration, 3);
+    EXPECT_EQ(rig().context.maxAnisotropy, 16);
+    EXPECT_TRUE(rig().context.deviceReady());
+    EXPECT_NE(rig().context.renderCommandContext, nullptr);
+    EXPECT_EQ(rig().swapChain().width(), 1280u);
+    EXPECT_EQ(rig().swapChain().height(), 720u);
+    EXPECT_NE(rig().swapChain().backBuffer.view, nullptr);
+    EXPECT_NE(rig().swapChain().depthBuffer.view, nullptr);
+    EXPECT_EQ(rig().swapChain().depthStencilFormat, ari::TextureFormat::D24S8);
+    EXPECT_EQ(rig().swapChain().displayModeCount(), 1u);
+    EXPECT_NEAR(rig().context.camera.aspect, 1280.f / 720.f, 1e-6f);
+    EXPECT_EQ(win32::ShowCursor(1), 0) << "the system cursor was hidden once";
+    EXPECT_TRUE(rig().context.supportsFormatUsage(ari::TextureFormat::A8R8G8B8, ari::bind::renderTarget));
+
+    EXPECT_FALSE(rig().createDevice()) << "a device exists";
+}
+
+TEST_P(RenderContextStartup, FiniReportsOnlyCallbacksLeftByOthers)
+{
+    ASSERT_TRUE(rig().init());
+    ASSERT_TRUE(rig().createDevice());
+    rig().context.releaseDevice();
+    Logging::testing::ScopedCapture quiet;
+    rig().context.fini();
+    EXPECT_TRUE(quiet.matching("NOT DELETED").empty()) << "the main recording context is freed first";
+    EXPECT_FALSE(rig().context.initialised);
+    EXPECT_EQ(controller->swapChain(), nullptr) << "the released swap chain is forgotten";
+    EXPECT_EQ(rig().context.swapChain, nullptr);
+
+    // Another's leaked callback is still reported.
+    ASSERT_TRUE(rig().init());
+    ASSERT_TRUE(rig().createDevice());
+    Counting leaked;
+    Logging::testing::ScopedCapture report;
+    rig().context.fini();
+    EXPECT_EQ(report.matching("DeviceCallback object(s) NOT DELETED")[0].text,
+              "1 DeviceCallback object(s) NOT DELETED\n");
+}
+
+TEST_P(RenderContextStartup, LostDeviceSchedulesADeferredReset)
+{
+    ASSERT_TRUE(rig().init());
+    ASSERT_TRUE(rig().createDevice());
+    Logging::testing::ScopedCapture capture;
+    EXPECT_TRUE(rig().context.checkDevice());
+    EXPECT_FALSE(controller->changeScheduled());
+
+    rig().context.deviceStatus = deviceLost;
+    EXPECT_FALSE(rig().context.checkDevice());
+    EXPECT_EQ(capture.matching("RenderContext::checkDevice: device was lost - scheduling device reset\n").size(), 1u);
+    EXPECT_TRUE(controller->changeScheduled());
+    EXPECT_EQ(controller->pendingFlags(), OV::Windowing::kDeferred);
+}
+
+TEST_P(RenderContextStartup, PresentTellsTheWindowLayerAndCopiesTheExclusivityByte)
+{
+    ASSERT_TRUE(rig().init());
+    ASSERT_TRUE(rig().createDevice());
+    ari::AdapterInfo adapter = *rig().device->adapterInfo(0);
+    adapter.presentCapability = 1;
+    rig().device->adapter = adapter;
+    OV::Windowing::testing::Recorder<OV::Windowing::SwapChainInterface, uint8_t> checks(
+        rig().swapChain().deviceCheckEvent);
+    EXPECT_FALSE(rig().swapChain().hasExclusiveOutput());
+    rig().context.nextFrame();
+    rig().context.present();
+    EXPECT_EQ(checks.values.size(), 1u);
+    EXPECT_TRUE(rig().swapChain().hasExclusiveOutput());
+}
+
+TEST_P(RenderContextStartup, OutputAspectFollowsTheWindowOrTheCamera)
+{
+    ASSERT_TRUE(rig().init());
+    ASSERT_TRUE(rig().createDevice());
+    rig().context.screenAspect = 2.f;
+    EXPECT_NEAR(rig().context.outputAspect(), 1280.f / 720.f, 1e-6f) << "windowed: the swap chain's size";
+    rig().context.useCameraAspect = true;
+    rig().context.camera.aspect = 1.25f;
+    EXPECT_EQ(rig().context.outputAspect(), 1.25f);
+}
+
+TEST_P(RenderContextStartup, LostInExclusiveFullscreenRecreatesInBorderlessAndSwitchesBackLater)
+{
+    ASSERT_TRUE(rig().init());
+    ASSERT_TRUE(rig().createDevice());
+    Counting callback;
+    OV::Windowing::testing::Recorder<OV::Windowing::SwapChainInterface, OV::Windowing::ModeApplied> applied(
+        rig().swapChain().modeAppliedEvent);
+    rig().context.deviceStatus = deviceLost;
+    Logging::testing::ScopedCapture capture;
+    ASSERT_TRUE(rig().context.resetDevice(rig().swapChain().displayMode, WindowMode::EXCLUSIVE_FULLSCREEN, false));
+    EXPECT_EQ(capture.matching("RenderContext::resetDevice: waiting for background tasks...\n").size(), 1u);
+    EXPECT_EQ(capture.matching("RenderContext::resetDevice: recreating device...\n").size(), 1u);
+    EXPECT_EQ(capture.matching("RenderContext::resetDevice: device was recreated\n").size(), 1u);
+    EXPECT_EQ(callback.managedDeletes, 1);
+    EXPECT_EQ(callback.managedCreates, 1);
+    ASSERT_FALSE(rig().device->resets.empty());
+    EXPECT_TRUE(rig().device->resets.back().windowed) << "reset in borderless";
+    ASSERT_EQ(applied.values.size(), 1u);
+    EXPECT_EQ(applied.values[0].second, static_cast<int32_t>(WindowMode::BORDERLESS));
+    EXPECT_TRUE(controller->changeScheduled());
+    EXPECT_EQ(controller->pendingMode(), WindowMode::EXCLUSIVE_FULLSCREEN);
+    EXPECT_GE(rig().context.deviceStatus, 0);
+
+    // A lost device is not recreated without blocking.
+    rig().context.deviceStatus = deviceLost;
+    EXPECT_FALSE(rig().context.resetDevice(rig().swapChain().displayMode, WindowMode::BORDERLESS, true));
+}
+
+TEST_P(RenderContextStartup, FailedResetsFallBackToWindowedOnlyFromExclusiveFullscreen)
+{
+    ASSERT_TRUE(rig().init());
+    ASSERT_TRUE(rig().createDevice());
+    const char* fallback = "FALLBACK TO WINDOWED after failing to acquire exclusive fullscreen.\n";
+    struct Case {
+        WindowMode mode;
+        int failures;
+        bool result;
+        size_t fallbackLines;
+    };
+    OV::Windowing::testing::Recorder<OV::Windowing::SwapChainInterface, bool> attempts(
+        rig().swapChain().deviceResetEvent);
+    for (const Case& c : {Case{WindowMode::EXCLUSIVE_FULLSCREEN, 4, true, 1}, Case{WindowMode::BORDERLESS, 4, true, 0},
+                          Case{WindowMode::EXCLUSIVE_FULLSCREEN, 5, false, 1}}) {
+        SCOPED_TRACE(c.failures);
+        rig().device->resets.clear();
+        rig().device->resetStatuses.assign(static_cast<size_t>(c.failures), ari::status::fail);
+        attempts.values.clear();
+        Logging::testing::ScopedCapture capture;
+        EXPECT_EQ(rig().context.resetDevice(rig().swapChain().displayMode, c.mode, false), c.result);
+        EXPECT_EQ(capture.matching(fallback).size(), c.fallbackLines);
+        ASSERT_EQ(rig().device->resets.size(), 5u);
+        EXPECT_EQ(rig().device->resets[0].windowed, c.mode != WindowMode::EXCLUSIVE_FULLSCREEN);
+        EXPECT_TRUE(rig().device->resets[4].windowed);
+        EXPECT_EQ(attempts.values, (std::vector<bool>{false, false, false, false, c.result}));
+        EXPECT_EQ(capture.matching("Moo::RenderContext::resetDevice: resetDeviceInternal failed: ").size(),
+                  c.result ? 0u : 1u);
+    }
+}
+
+TEST_P(RenderContextStartup, ResetsAreRefusedInsideAFrameThroughTheSwapChain)
+{
+    ASSERT_TRUE(rig().init());
+    ASSERT_TRUE(rig().createDevice());
+    rig().context.inFrame = true;
+    Logging::testing::ScopedCapture capture;
+    EXPECT_FALSE(rig().swapChain().applyModeNow(WindowMode::BORDERLESS, 0));
+    EXPECT_EQ(capture.matching("Moo::SwapChain::applyModeNow: is inside a frame or apply mode! returning\n").size(),
+              1u);
+    rig().context.inFrame = false;
+    EXPECT_TRUE(rig().swapChain().applyModeNow(WindowMode::BORDERLESS, 0));
+}
+
+TEST_P(RenderContextStartup, OnlyFourByteColourImagesAreReadBack)
+{
+    ASSERT_TRUE(rig().init());
+    ASSERT_TRUE(rig().createDevice());
+    ari::Texture texture;
+    texture.levels.push_back(ari::SurfaceDesc{ari::TextureFormat::A16B16G16R16F});
+    Logging::testing::ScopedCapture capture;
+    EXPECT_EQ(rig().context.createResILImage({&texture, 0, 0}), nullptr);
+    EXPECT_EQ(capture.matching("ResILImage::createResILImage only A8R8G8B8 and X8R8G8B8 image formats are supported\n")
+                  .size(),
+              1u);
+}
+
+TEST(RenderContextStartupDeathTest, ShaderModelBelowFiveIsFatal)
+{
+    EXPECT_EXIT(
+        {
+            ErrorMessageHelper::criticalCallback = [](const ErrorMessageHelper&, const char* text) {
+                [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, text, std::strlen(text));
+                ::_exit(7);
+            };
+            struct Fixture : OV::Windowing::testing::WindowFixture {
+                void TestBody() override {}
+                using WindowFixture::controller;
+                using WindowFixture::SetUp;
+            } fixture;
+            fixture.SetUp();
+            win32::testing::setMessageBoxResponder([](std::u16string_view, std::u16string_view caption, win32::UINT) {
+                if (caption == u"Error") {
+                    [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, "box shown\n", 10);
+                }
+                return 1;
+            });
+            Rig rig(true, *fixture.controller);
+            rig.init();
+            ari::AdapterInfo adapter = *rig.device->adapterInfo(0);
+            adapter.shaderModel = 4;
+            rig.device->adapter = adapter;
+            rig.createDevice();
+        },
+        ::testing::ExitedWithCode(7),
+        "box shown\nMoo::RenderContext::createDevice: shader model 5.0 is not supported by hardware!\n");
+}
+
+}  // namespace
