@@ -147,7 +147,9 @@ RenderContext::RenderContext(bool synchronous, GPUDeviceSubmission::DeviceFactor
 
 RenderContext::~RenderContext()
 {
-    if (initialised) {
+    // An init that found no outputs still built the swap chain the window
+    // controller points at.
+    if (initialised || swapChain) {
         fini();
     }
     submission_->waitUntilIdle();

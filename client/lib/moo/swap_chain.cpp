@@ -203,9 +203,12 @@ void SwapChain::fillPresentationParameters(WindowMode mode)
         presentParameters.backBufferFormat = adapter != nullptr ? adapter->currentMode.format : 0;
         presentParameters.refreshRate = 0;
         if (windowedWidthOverride != 0 && adapter != nullptr) {
+            // An undefined placement keeps the window where it is.
+            const Render::Rect window =
+                placement.clientRect.isUndefined() ? controller_.clientRect() : placement.clientRect;
             const BackBufferSize size =
-                overriddenWindowedSize(windowedWidthOverride, windowedHeightOverride, placement.clientRect.width(),
-                                       placement.clientRect.height(), *adapter);
+                overriddenWindowedSize(windowedWidthOverride, windowedHeightOverride, window.width(), window.height(),
+                                       *adapter);
             presentParameters.width = size.width;
             presentParameters.height = size.height;
         }

@@ -2,10 +2,13 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <sstream>
 
 #include "cstdmf/error_message.h"
 #include "cstdmf/tests/scoped_capture.h"
+#include "moo/graphics_setting.h"
 #include "moo/render_context.h"
+#include "resmgr/xml_section.h"
 #include "recording_device.h"
 #include "windowing/tests/window_fixture.h"
 
@@ -27,6 +30,9 @@ struct Rig {
               started.push_back(record);
               auto created = std::make_unique<RecordingDevice>();
               device = created.get();
+              if (configure) {
+                  configure(*created);
+              }
               return created;
           })
     {
@@ -45,6 +51,7 @@ struct Rig {
     Moo::SwapChain& swapChain() { return *context.swapChain; }
 
     OV::Windowing::WindowController& controller;
+    std::function<void(RecordingDevice&)> configure;  // applied to the device as it is made
     std::vector<DeviceStartRecord> started;
     RecordingDevice* device = nullptr;
     RenderContext context;
@@ -120,6 +127,22 @@ TEST_P(RenderContextStartup, InitRefusesDirect3D9AfterMakingTheQuad)
     EXPECT_FALSE(rig().context.initialised);
     EXPECT_TRUE(rig().started.empty());
     EXPECT_FALSE(rig().context.createDevice(0, {}, WindowMode::WINDOWED)) << "no device interface to create one on";
+}
+
+TEST_P(RenderContextStartup, InitWithoutOutputsBuildsEverythingButStaysUninitialised)
+{
+    {
+        Rig empty(GetParam(), *controller);
+        empty.configure = [](RecordingDevice& device) { device.adapters = 0; };
+        Logging::testing::ScopedCapture capture;
+        EXPECT_FALSE(empty.init());
+        EXPECT_EQ(capture.matching("Moo::RenderContext::init(): No hardware rasterisation devices found.\n").size(), 1u);
+        EXPECT_FALSE(empty.context.initialised);
+        EXPECT_NE(empty.context.effectInterface, nullptr);
+        EXPECT_NE(empty.context.ringVertexBuffer, nullptr);
+        EXPECT_EQ(controller->swapChain(), empty.context.swapChain.get());
+    }
+    EXPECT_EQ(controller->swapChain(), nullptr) << "the controller never points at a destroyed swap chain";
 }
 
 TEST_P(RenderContextStartup, CreateDeviceBuildsTheDeviceOnce)
@@ -299,6 +322,119 @@ TEST_P(RenderContextStartup, OnlyFourByteColourImagesAreReadBack)
     EXPECT_EQ(capture.matching("ResILImage::createResILImage only A8R8G8B8 and X8R8G8B8 image formats are supported\n")
                   .size(),
               1u);
+}
+
+TEST_P(RenderContextStartup, Direct3D11TakesItsSwitchesFromTheRendererPreferences)
+{
+    std::istringstream xml("<renderer><allowFlipSwapEffect>true</allowFlipSwapEffect></renderer>");
+    DataSectionPtr preferences = XMLSection::createFromStream("renderer", xml);
+    ASSERT_TRUE(preferences);
+    ASSERT_TRUE(rig().context.init(ari::GraphicsAPI::Direct3D11, *controller, preferences));
+    ASSERT_EQ(rig().started.size(), 1u);
+    EXPECT_EQ(rig().started[0], (DeviceStartRecord{ari::GraphicsAPI::Direct3D11, 4, true, false, 0}));
+    EXPECT_EQ(controller->deviceApi(), 2);
+}
+
+TEST_P(RenderContextStartup, ChangingTheMsaaOptionResetsTheDeviceAtOnce)
+{
+    Moo::GraphicsSettingPtr msaa(new Moo::GraphicsSetting(nullptr, "MSAA_MODE", "", "", 0, false, false));
+    for (int32_t samples : {0, 4}) {
+        Moo::GraphicsSetting::Option option;
+        option.label = "x" + std::to_string(samples);
+        option.value = samples;
+        msaa->options().push_back(option);
+    }
+    Moo::GraphicsSetting::add(msaa);
+    ASSERT_TRUE(rig().init());
+    ASSERT_TRUE(rig().createDevice());
+    EXPECT_EQ(rig().context.msaaSampleCount, 0u);
+    const size_t resets = rig().device->resets.size();
+    EXPECT_TRUE(msaa->selectOptionPriv(1, false));
+    EXPECT_EQ(rig().context.msaaSampleCount, 4u);
+    EXPECT_EQ(rig().device->resets.size(), resets + 1) << "the swap chain applied the mode without waiting";
+    Moo::GraphicsSetting::resetRegistry(nullptr);
+}
+
+TEST_P(RenderContextStartup, WindowedParametersFollowTheOverrideAndPreferFourChannelBuffers)
+{
+    ASSERT_TRUE(rig().init());
+    ASSERT_TRUE(rig().createDevice());
+    ari::AdapterInfo adapter = *rig().device->adapterInfo(0);
+    adapter.currentMode.format = static_cast<uint32_t>(ari::TextureFormat::X8R8G8B8);
+    rig().device->adapter = adapter;
+    Moo::SwapChain& swapChain = rig().swapChain();
+    showWindowed({100, 100, 1380, 900});
+    swapChain.windowedWidthOverride = 1600;
+    Logging::testing::ScopedCapture capture;
+    swapChain.fillPresentationParameters(WindowMode::WINDOWED);
+    EXPECT_EQ(swapChain.presentParameters.width, 1600u);
+    EXPECT_EQ(swapChain.presentParameters.height, 1000u) << "the 1280 x 800 window's proportions";
+    EXPECT_EQ(capture.matching("overriding windowed backbuffer dimensions").size(), 1u);
+    EXPECT_TRUE(swapChain.presentParameters.windowed);
+    EXPECT_EQ(swapChain.presentParameters.backBufferFormat, static_cast<uint32_t>(ari::TextureFormat::A8R8G8B8));
+    EXPECT_EQ(capture.matching("This adapter supports A8R8G8B8 back buffers\n").size(), 1u);
+    EXPECT_EQ(swapChain.presentParameters.bufferCount, 2u);
+    EXPECT_EQ(swapChain.presentParameters.waitVSync, 1u);
+    EXPECT_EQ(swapChain.presentParameters.window, window->handle());
+}
+
+TEST_P(RenderContextStartup, AFailedDisplayModeChangeIsLeftToTheResetWhenTheDeviceIsLost)
+{
+    ASSERT_TRUE(rig().init());
+    ASSERT_TRUE(rig().createDevice());
+    rig().device->displayModeStatus = ari::status::fail;
+    EXPECT_FALSE(rig().swapChain().setExclusivePresentation(false));
+    rig().device->deviceStatus = deviceLost;
+    EXPECT_TRUE(rig().swapChain().setExclusivePresentation(false));
+}
+
+TEST_P(RenderContextStartup, ImagesReadThroughAStagingTextureReleaseIt)
+{
+    ASSERT_TRUE(rig().init());
+    ASSERT_TRUE(rig().createDevice());
+    rig().device->stagingForReadback = true;
+    rig().device->readbackPixels.assign(2 * 8, 0x5A);
+    rig().device->readbackPitch = 8;
+    ari::Texture texture;
+    ari::SurfaceDesc desc;
+    desc.format = ari::TextureFormat::A8R8G8B8;
+    desc.width = 2;
+    desc.height = 2;
+    texture.levels.push_back(desc);
+    const uint32_t texturesBefore = rig().device->releaseCount(ari::ResourceType::Texture2D);
+    std::unique_ptr<ResIL::Image> image = rig().context.createResILImage({&texture, 0, 0});
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width(), 2u);
+    EXPECT_EQ(image->pixels()[0], 0x5A);
+    rig().context.commitDeletions();
+    rig().context.processCommittedDeletions();
+    EXPECT_EQ(rig().device->releaseCount(ari::ResourceType::Texture2D), texturesBefore + 1);
+
+    // No pixels for the reader: no image.
+    rig().device->readbackPixels.clear();
+    EXPECT_EQ(rig().context.createResILImage({&texture, 0, 0}), nullptr);
+}
+
+TEST(RenderContextCreation, TheShellsRenderContextStartsAndEnds)
+{
+    struct Fixture : OV::Windowing::testing::WindowFixture {
+        void TestBody() override {}
+        using WindowFixture::controller;
+        using WindowFixture::SetUp;
+        using WindowFixture::TearDown;
+    } fixture;
+    fixture.SetUp();
+    Moo::disableRenderThread = true;
+    ASSERT_TRUE(RenderContext::create(ari::GraphicsAPI::Null, *fixture.controller, nullptr));
+    EXPECT_TRUE(Moo::renderContextInitialised);
+    ASSERT_NE(RenderContext::instance(), nullptr);
+    EXPECT_EQ(fixture.controller->swapChain(), RenderContext::instance()->swapChain.get());
+    RenderContext::destroy();
+    EXPECT_FALSE(Moo::renderContextInitialised);
+    EXPECT_EQ(RenderContext::instance(), nullptr);
+    EXPECT_EQ(fixture.controller->swapChain(), nullptr);
+    Moo::disableRenderThread = false;
+    fixture.TearDown();
 }
 
 TEST(RenderContextStartupDeathTest, ShaderModelBelowFiveIsFatal)
