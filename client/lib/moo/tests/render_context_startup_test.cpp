@@ -175,6 +175,41 @@ TEST_P(RenderContextStartup, CreateDeviceBuildsTheDeviceOnce)
     EXPECT_FALSE(rig().createDevice()) << "a device exists";
 }
 
+TEST_P(RenderContextStartup, AFailedDeviceCreationIsReportedAndLeavesNoDevice)
+{
+    ASSERT_TRUE(rig().init());
+    rig().device->resetStatuses = {ari::status::fail};
+    Logging::testing::ScopedCapture capture;
+    EXPECT_FALSE(rig().createDevice());
+    EXPECT_EQ(capture.matching("Moo::RenderContext::createDevice: Unable to create device")[0].level,
+              Logging::Level::Warning);
+    EXPECT_EQ(rig().context.maxAnisotropy, 0);
+    EXPECT_EQ(rig().context.deviceGeneration, 0);
+    EXPECT_EQ(rig().context.renderCommandContext, nullptr);
+}
+
+TEST_P(RenderContextStartup, AnOrdinaryResetKeepsManagedObjectsAndAStaleModeKeepsTheMode)
+{
+    ASSERT_TRUE(rig().init());
+    ASSERT_TRUE(rig().createDevice());
+    Counting callback;
+    const OV::Windowing::DisplayMode before = rig().swapChain().displayMode;
+    OV::Windowing::DisplayMode stale = before;
+    stale.width = 1920;
+    stale.height = 1080;
+    stale.modeIndex = 7;
+    Logging::testing::ScopedCapture capture;
+    ASSERT_TRUE(rig().context.resetDevice(stale, WindowMode::WINDOWED, false));
+    EXPECT_EQ(rig().swapChain().displayMode.width, before.width);
+    EXPECT_EQ(rig().swapChain().displayMode.height, before.height);
+    EXPECT_EQ(callback.managedDeletes, 0);
+    EXPECT_EQ(callback.managedCreates, 0);
+    EXPECT_EQ(capture.matching("Moo::RenderContext::resetDevice() -- releaseUnmanaged(0)\n").size(), 1u);
+    EXPECT_EQ(capture.matching("Moo::RenderContext::resetDevice() -- createUnmanaged(0)\n").size(), 1u);
+    EXPECT_TRUE(capture.matching("device was recreated").empty());
+    EXPECT_NE(rig().swapChain().backBuffer.view, nullptr) << "the views were made again";
+}
+
 TEST_P(RenderContextStartup, FiniReportsOnlyCallbacksLeftByOthers)
 {
     ASSERT_TRUE(rig().init());
