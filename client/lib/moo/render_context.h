@@ -49,7 +49,7 @@ inline bool disableRenderThread = false;
 // Whether the process's render context started (`create`).
 inline bool renderContextInitialised = false;
 
-class RenderContext : private DeviceCallback::Owner {
+class RenderContext final : private DeviceCallback::Owner {
 public:
     struct QuerySet {
         Semaphore done{0};  // released once when a read-back has finished
