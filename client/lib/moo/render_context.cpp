@@ -861,6 +861,12 @@ bool RenderContext::resetReleasesAllResources() const
 
 void RenderContext::releaseOwnUnmanaged()
 {
+    if (ringVertexBuffer) {
+        ringVertexBuffer->releaseBuffer();
+    }
+    if (ringIndexBuffer) {
+        ringIndexBuffer->releaseBuffer();
+    }
     identityBuffer.reset();
     for (auto& query : frameQueries) {
         query.reset();
@@ -869,6 +875,12 @@ void RenderContext::releaseOwnUnmanaged()
 
 void RenderContext::createOwnUnmanaged()
 {
+    if (ringVertexBuffer && ringVertexBuffer->frameSize == 0) {
+        ringVertexBuffer->init(renderContextRingFrameBytes);
+    }
+    if (ringIndexBuffer && ringIndexBuffer->frameSize == 0) {
+        ringIndexBuffer->init();
+    }
     if (!identityBuffer || identityBuffer->desc.size == 0) {
         float identities[2][16] = {};
         for (auto& matrix : identities) {

@@ -172,7 +172,14 @@ TEST_P(RenderContextStartup, CreateDeviceBuildsTheDeviceOnce)
     EXPECT_EQ(win32::ShowCursor(1), 0) << "the system cursor was hidden once";
     EXPECT_TRUE(rig().context.supportsFormatUsage(ari::TextureFormat::A8R8G8B8, ari::bind::renderTarget));
 
+    EXPECT_EQ(rig().context.ringVertexBuffer->frameSize, 0x20000u);
+    EXPECT_EQ(rig().context.ringIndexBuffer->frameSize, 1024u);
+
     EXPECT_FALSE(rig().createDevice()) << "a device exists";
+
+    rig().context.releaseUnmanaged(true);
+    EXPECT_EQ(rig().context.ringVertexBuffer->frameSize, 0u);
+    EXPECT_EQ(rig().context.identityBuffer, nullptr);
 }
 
 TEST_P(RenderContextStartup, AFailedDeviceCreationIsReportedAndLeavesNoDevice)
