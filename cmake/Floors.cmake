@@ -59,9 +59,11 @@ ov_floor(28 game-logic simulation game/lib/quenlo/physics/pyPhysics game/lib/que
 ov_floor(29 game-logic-parts simulation game/lib/quenlo/gamelogic/reverse_ballistics)
 
 # --- Presentation wing ---
-ov_floor(17 window presentation client/lib/windowing client/lib/frame_capture)
-ov_floor(18 input presentation client/lib/input)
-ov_floor(19 device presentation client/lib/ari)
+# The device interface comes first: the window layer's monitors and swap
+# chain speak its records.
+ov_floor(17 device presentation client/lib/ari)
+ov_floor(18 window presentation client/lib/windowing)
+ov_floor(19 input presentation client/lib/input)
 ov_floor(20 device-common presentation client/lib/ari_device_d3d_common)
 ov_floor(21 device-backend presentation client/lib/ari_device_d3d11)
 ov_floor(22 effects-runtime presentation client/lib/zufx)

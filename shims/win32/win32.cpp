@@ -70,6 +70,7 @@ struct State {
     int foregroundRefusals = 0;
     bool showTakesForeground = true;
     POINT cursor{960, 540};
+    int cursorDisplayCount = 0;
     RECT clip;
     std::vector<std::unique_ptr<RawRecord>> rawRecords;
     bool failRawRegistration = false;
@@ -1151,6 +1152,12 @@ BOOL SetCursorPos(int x, int y)
     return 1;
 }
 
+int ShowCursor(BOOL show)
+{
+    Lock lock(stateMutex);
+    return show != 0 ? ++state().cursorDisplayCount : --state().cursorDisplayCount;
+}
+
 BOOL ClipCursor(const RECT* rect)
 {
     record("ClipCursor", rect != nullptr ? std::vector<int64_t>{rect->left, rect->top, rect->right, rect->bottom}
@@ -1369,6 +1376,7 @@ void reset()
     s.foregroundRefusals = 0;
     s.showTakesForeground = true;
     s.cursor = POINT{960, 540};
+    s.cursorDisplayCount = 0;
     s.clip = {};
     s.rawRecords.clear();
     s.failRawRegistration = false;

@@ -428,6 +428,8 @@ HRESULT systemGetDpiForMonitor(HMONITOR monitor, int type, UINT* dpiX, UINT* dpi
 BOOL GetCursorPos(POINT* point);
 BOOL SetCursorPos(int x, int y);
 BOOL ClipCursor(const RECT* rect);
+// The cursor shows while its display count is 0 or more; answers the count.
+int ShowCursor(BOOL show);
 HDC GetDC(HWND hwnd);
 int ReleaseDC(HWND hwnd, HDC dc);
 int GetDeviceCaps(HDC dc, int index);

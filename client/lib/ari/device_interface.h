@@ -60,22 +60,31 @@ struct AdapterInfo {
     std::vector<AdapterDisplayMode> modes;
 };
 
+// A rectangle in desktop pixels. The all-zero rectangle is the undefined
+// rectangle: "no rectangle", or "keep the current one" where a caller asks.
 struct Rect {
     int32_t left = 0;
     int32_t top = 0;
     int32_t right = 0;
     int32_t bottom = 0;
 
+    int32_t width() const { return right - left; }
+    int32_t height() const { return bottom - top; }
+    bool isUndefined() const { return left == 0 && top == 0 && right == 0 && bottom == 0; }
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+// One monitor of the device's outputs; the window layer's monitor tracker
+// keeps one per output, in output order.
 struct MonitorInfo {
     Rect monitor;
     Rect workArea;
-    uint32_t rotation = 0;
-    uint32_t flags = 0;
+    int32_t rotation = 0;  // 1 normal, 2-4 rotated 90/180/270, 0 unspecified
+    int32_t flags = 0;     // bit 0: primary
     std::u16string deviceName;
-    void* handle = nullptr;
+    void* handle = nullptr;  // the native monitor
+
+    friend bool operator==(const MonitorInfo&, const MonitorInfo&) = default;
 };
 
 struct AdapterMemory {

@@ -5,15 +5,31 @@
 #include <cstring>
 #include <optional>
 
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+
 #include "cstdmf/error_message.h"
 #include "cstdmf/log.h"
 #include "cstdmf/simple_thread.h"
+#include "cstdmf/string_conversion.h"
+#include "locale/translator.h"
+#include "moo/device_managers.h"
+#include "moo/hardware_info.h"
+#include "win32/win32.h"
 
 namespace Moo {
 
 namespace {
 
 RenderContext* theInstance = nullptr;
+
+// The render context `create` made; `destroy` ends it.
+std::unique_ptr<RenderContext>& createdInstance()
+{
+    static std::unique_ptr<RenderContext> context;
+    return context;
+}
 
 constexpr uint64_t immediateListPageSize = 0x200000;
 constexpr size_t immediateListCapacity = 64;
@@ -131,6 +147,11 @@ RenderContext::RenderContext(bool synchronous, GPUDeviceSubmission::DeviceFactor
 
 RenderContext::~RenderContext()
 {
+    // An init that found no outputs still built the swap chain the window
+    // controller points at.
+    if (initialised || swapChain) {
+        fini();
+    }
     submission_->waitUntilIdle();
     renderCommandContext.reset();
     immediateCommandList.reset();
@@ -195,6 +216,340 @@ bool RenderContext::deviceReady() const
     return initialised && device() != nullptr && device()->isDeviceReady();
 }
 
+// --- Start-up and shutdown ------------------------------------------------
+
+bool RenderContext::create(ari::GraphicsAPI api, OV::Windowing::WindowController& controller,
+                           DataSectionPtr preferences)
+{
+    destroy();
+    createdInstance() = std::make_unique<RenderContext>(disableRenderThread);
+    setInstance(createdInstance().get());
+    renderContextInitialised = createdInstance()->init(api, controller, std::move(preferences));
+    return renderContextInitialised;
+}
+
+void RenderContext::destroy()
+{
+    // The destructor finishes what is still started.
+    createdInstance().reset();
+    renderContextInitialised = false;
+}
+
+bool RenderContext::init(ari::GraphicsAPI api, OV::Windowing::WindowController& controller,
+                         DataSectionPtr preferences)
+{
+    if (initialised) {
+        return true;
+    }
+    fullscreenQuad = std::make_unique<FullscreenQuad>();
+    const bool allowFlipSwapEffect = preferences && preferences->readBool("allowFlipSwapEffect", false);
+    const bool debugRuntime = preferences && preferences->readBool("debugRuntime", false);
+    if (!startDevice(api, allowFlipSwapEffect, debugRuntime)) {
+        return false;
+    }
+    controller_ = &controller;
+    swapChain = std::make_unique<SwapChain>(*this, controller);
+    swapChain->deviceApiEvent.raise(*swapChain, swapChain->deviceApi());
+
+    if (initAdapters(controller)) {
+        initialised = true;
+    } else {
+        OV_LOG_TEXT(Logging::Level::Error, "Moo", "Moo::RenderContext::init(): No hardware rasterisation devices found.\n");
+    }
+    renderTargetCache = std::make_unique<RenderTargetCache>();
+    effectInterface = std::make_unique<EffectInterface>(*this);
+    viewConstants = std::make_unique<ViewConstants>(*effectInterface);
+    if (!ResIL::isInitialised()) {
+        const ResIL::Option option{0x603, 0x602};
+        ResIL::init(&std::malloc, &std::free, &option, 1);
+    }
+    ringVertexBuffer = std::make_unique<RingVertexBuffer>();
+    ringIndexBuffer = std::make_unique<RingIndexBuffer>();
+    identityBuffer.reset();
+    return initialised;
+}
+
+bool RenderContext::initAdapters(OV::Windowing::WindowController& controller)
+{
+    const uint32_t count = device()->adapterCount();
+    for (uint32_t i = 0; i < count; ++i) {
+        ari::MonitorInfo monitor;
+        if (!device()->getMonitorInfo(i, monitor)) {
+            CRITICAL_MSG("RenderContext::init() - could not get monitor info for adapter output %d.\n",
+                         static_cast<int>(i));
+        }
+        controller.monitorTracker().monitors().push_back(std::move(monitor));
+    }
+    controller.window().displayChangeEvent.subscribe(this, &RenderContext::onDisplayChange);
+    return count > 0;
+}
+
+void RenderContext::onDisplayChange(void* user, OV::Windowing::Window&, const uint8_t&)
+{
+    static_cast<RenderContext*>(user)->refreshMonitors();
+}
+
+int32_t RenderContext::refreshMonitors()
+{
+    const uint32_t count = device()->adapterCount();
+    std::vector<ari::MonitorInfo>& monitors = controller_->monitorTracker().monitors();
+    for (uint32_t i = 0; i < count; ++i) {
+        ari::MonitorInfo monitor;
+        if (device()->getMonitorInfo(i, monitor)) {
+            // An output that appeared since start-up gets its record.
+            if (i >= monitors.size()) {
+                monitors.resize(i + 1);
+            }
+            monitors[i] = std::move(monitor);
+        } else if (i < monitors.size()) {
+            monitors[i] = ari::MonitorInfo{};
+        }
+    }
+    return static_cast<int32_t>(count);
+}
+
+bool RenderContext::createDevice(uint32_t adapterIndex, const DisplayMode& displayMode, WindowMode windowMode)
+{
+    // Without a device interface (init failed) there is nothing to create.
+    if (device() == nullptr || !swapChain || (initialised && device()->isDeviceReady())) {
+        return false;
+    }
+    if (ari::failed(onGPUSubmissionThread(
+            BlockUntilGPUThreadDone::Yes,
+            [adapterIndex](ari::device::Interface& device) { return device.selectAdapterOutput(adapterIndex); },
+            "createDevice"))) {
+        return false;
+    }
+    swapChain->displayMode = displayMode;
+    swapChain->stencilRequired = true;
+    swapChain->fillPresentationParameters(windowMode);
+    swapChain->refreshDisplayModes();
+    const auto window = static_cast<win32::HWND>(swapChain->presentParameters.window);
+    submission_->setMessagePump([window] {
+        win32::MSG message;
+        while (win32::PeekMessageW(&message, window, 0, 0, win32::PM_REMOVE) != 0) {
+            win32::DispatchMessageW(&message);
+        }
+    });
+
+    const ari::PresentParameters parameters = swapChain->presentParameters;
+    const ari::OpStatus created = onGPUSubmissionThread(
+        BlockUntilGPUThreadDone::Yes,
+        [&parameters](ari::device::Interface& device) { return device.initAdapterOutput(parameters); },
+        "createDevice");
+    if (ari::failed(created)) {
+        OV_LOG_TEXT(Logging::Level::Warning, "Moo", "Moo::RenderContext::createDevice: Unable to create device");
+        maxAnisotropy = 0;
+        beginSceneCount = 0;
+        return false;
+    }
+    swapChain->createBackBufferViews();
+    if (win32::IsWindow(window) != 0) {
+        swapChain->desktopBitsPerPixel = controller_->desktopBitsPerPixel();
+    }
+    if (windowMode == WindowMode::EXCLUSIVE_FULLSCREEN && device()->resetReleasesAllResources()) {
+        controller_->scheduleModeChange(0);
+    }
+
+    const ari::AdapterInfo& adapter = *device()->adapterInfo(static_cast<uint32_t>(device()->selectedAdapter()));
+    if (adapter.shaderModel < 5) {
+        std::u16string text;
+        ov_utf8ToWideString(Locale::translate("IDS_INITIALIZATION_FAILED_SYSTEM_REQUIREMENTS_MISMATCH"), text);
+        win32::MessageBoxW(nullptr, text, u"Error", 0);
+        CRITICAL_MSG("Moo::RenderContext::createDevice: shader model 5.0 is not supported by hardware!\n");
+    }
+    maxAnisotropy = adapter.maxAnisotropy;
+    beginSceneCount = 0;
+    gpuVendorClass(true);
+    videoMemoryInfo = queryVideoMemory();
+    OV_LOGF(Logging::Level::Info, "Moo", "RenderContext::createDevice - available video memory after create: %zuMB\n",
+            videoMemoryInfo.availableVideoMemory);
+    swapChain->updateBackBufferDescs();
+
+    immediateCommandList = std::make_unique<ari::CommandList>(immediateListCapacity, immediateListPageSize);
+    renderCommandContext = createRenderCommandContext(mainContextPassKind, immediateListCapacity, immediateListPageSize);
+    if (screenAspect == 0.f && swapChain->halfHeight != 0.f) {
+        screenAspect = swapChain->halfWidth / swapChain->halfHeight;
+    }
+    const ari::SurfaceDesc backBuffer = getBackBufferDesc();
+    if (backBuffer.height != 0) {
+        const float aspect = static_cast<float>(backBuffer.width) / static_cast<float>(backBuffer.height);
+        if (std::fabs(aspect - camera.aspect) >= FLT_EPSILON) {
+            camera.setPerspective(camera.fov, aspect, camera.nearPlane, camera.farPlane);
+        }
+    }
+    while (win32::ShowCursor(0) >= 0) {
+    }
+    requestCursorVisible(false);
+
+    EffectManager::createIfAbsent();
+    TextureManager::createIfAbsent();
+    VisualManager::createIfAbsent();
+    MaterialManager::createIfAbsent();
+    GeometryManager::createIfAbsent();
+
+    DeviceCallback::broadcastCreateManaged();
+    createUnmanaged(true);
+    DeviceCallback::broadcastCreateResolutionDependent(static_cast<int32_t>(swapChain->width()),
+                                                       static_cast<int32_t>(swapChain->height()));
+    deviceGeneration = 3;
+
+    const GraphicsSettingPtr msaa = preferences::graphics::readMsaaMode([this](uint32_t sampleCount) {
+        uint32_t qualityLevels = 0;
+        return device()->checkMultiSampleType(outputFormat(), sampleCount, qualityLevels);
+    });
+    // The setting was looked up (and a missing one reported) once above.
+    listen(msaa, &RenderContext::onMSAAModeChanged);
+    uint32_t sampleCount = 0;
+    if (msaa && msaa->activeOption() >= 0 && static_cast<size_t>(msaa->activeOption()) < msaa->options().size()) {
+        sampleCount = preferences::graphics::msaaSampleCount(msaa->options()[msaa->activeOption()]);
+    }
+    setMultiSampleType(sampleCount);
+    setUpTextureFiltering();
+    OV_LOGF(Logging::Level::Notice, "Moo", "Game is running on %s\n", adapter.description.c_str());
+    return true;
+}
+
+bool RenderContext::checkDevice()
+{
+    if (deviceStatus >= 0) {
+        return true;
+    }
+    OV_LOG_TEXT(Logging::Level::Error, "Moo", "RenderContext::checkDevice: device was lost - scheduling device reset\n");
+    if (swapChain) {
+        swapChain->deviceCheckEvent.raise(*swapChain, 0);
+    }
+    if (controller_ != nullptr) {
+        controller_->scheduleModeChange(OV::Windowing::kDeferred);
+    }
+    return false;
+}
+
+OV::Windowing::WindowMode RenderContext::windowMode() const
+{
+    return controller_ != nullptr ? controller_->currentState().mode() : WindowMode::WINDOWED;
+}
+
+ari::TextureFormat RenderContext::outputFormat() const
+{
+    if (windowMode() == WindowMode::EXCLUSIVE_FULLSCREEN && swapChain) {
+        return static_cast<ari::TextureFormat>(swapChain->displayMode.format);
+    }
+    const int32_t selected = device()->selectedAdapter();
+    const ari::AdapterInfo* adapter = selected >= 0 ? device()->adapterInfo(selected) : nullptr;
+    return adapter != nullptr ? static_cast<ari::TextureFormat>(adapter->currentMode.format)
+                              : ari::TextureFormat::UNKNOWN;
+}
+
+void RenderContext::setMultiSampleType(uint32_t sampleCount)
+{
+    if (deviceReady()) {
+        // Asked so the device knows the count; the answer is not needed.
+        uint32_t qualityLevels = 0;
+        device()->checkMultiSampleType(outputFormat(), sampleCount, qualityLevels);
+    }
+    msaaSampleCount = sampleCount;
+}
+
+void RenderContext::onMSAAModeChanged(int32_t optionIndex)
+{
+    uint32_t sampleCount = 0;
+    const GraphicsSettingPtr msaa = GraphicsSetting::getFromLabel("MSAA_MODE");
+    if (msaa && optionIndex >= 0 && static_cast<size_t>(optionIndex) < msaa->options().size()) {
+        sampleCount = preferences::graphics::msaaSampleCount(msaa->options()[optionIndex]);
+    }
+    setMultiSampleType(sampleCount);
+    if (deviceReady() && controller_ != nullptr) {
+        controller_->scheduleModeChange(0);
+    }
+}
+
+void RenderContext::createDeviceObjects()
+{
+    DeviceCallback::broadcastCreateManaged();
+    createUnmanaged(true);
+    DeviceCallback::broadcastCreateResolutionDependent(swapChain ? static_cast<int32_t>(swapChain->width()) : 0,
+                                                       swapChain ? static_cast<int32_t>(swapChain->height()) : 0);
+}
+
+void RenderContext::releaseDevice()
+{
+    while (win32::ShowCursor(1) < 0) {
+    }
+    requestCursorVisible(true);
+    DeviceCallback::broadcastDeleteResolutionDependent();
+    releaseUnmanaged(true);
+    DeviceCallback::broadcastDeleteManaged();
+    if (swapChain) {
+        swapChain->releaseBackBufferViews();
+    }
+    if (deviceReady()) {
+        queueClearState();
+        std::unique_lock lock(contextLock);
+        submitImmediateCommandList();
+    }
+    submission_->waitUntilIdle();
+    {
+        std::unique_lock lock(contextLock);
+        if (immediateCommandList) {
+            immediateCommandList->clear();
+            immediateCommandList->memory.reset();
+        }
+    }
+    if (renderCommandContext) {
+        renderCommandContext->clearCommands();
+    }
+    commitDeletions();
+    processCommittedDeletions();
+    destroyCommittedQuerySets();
+}
+
+void RenderContext::fini()
+{
+    if (controller_ != nullptr) {
+        controller_->window().displayChangeEvent.unsubscribe(this, &RenderContext::onDisplayChange);
+    }
+    if (swapChain) {
+        // The controller forgets the swap chain when told it is released.
+        swapChain->releasedEvent.raise(*swapChain, 0);
+        swapChain.reset();
+    }
+    fullscreenQuad.reset();
+    VisualManager::instance().reset();
+    renderTargetCache.reset();
+    viewConstants.reset();
+    effectInterface.reset();
+    EffectManager::instance().reset();
+    MaterialManager::instance().reset();
+    GeometryManager::instance().reset();
+    TextureManager::instance().reset();
+    // The main recording context is a device callback itself: freed
+    // before the leak report, which names only what others left alive.
+    submission_->waitUntilIdle();
+    renderCommandContext.reset();
+    DeviceCallback::fini();
+    ringVertexBuffer.reset();
+    ringIndexBuffer.reset();
+    identityBuffer.reset();
+    submission_->waitUntilIdle();
+    immediateCommandList.reset();
+    commitDeletions();
+    processCommittedDeletions();
+    destroyCommittedQuerySets();
+    initialised = false;
+}
+
+bool RenderContext::supportsFormatUsage(ari::TextureFormat format, uint32_t bindFlags) const
+{
+    return deviceReady() && device()->checkFormatSupport(bindFlags, 1, format);
+}
+
+void RenderContext::queueClearState()
+{
+    const uint64_t noPayload = 0;
+    addRenderCallback(false, clearStateCallback, &noPayload, sizeof noPayload, false);
+}
+
 // --- Frame and present -----------------------------------------------------
 
 void RenderContext::nextFrame()
@@ -236,8 +591,7 @@ ari::OpStatus RenderContext::present()
         OV_LOG_TEXT(Logging::Level::Debug, "Moo", "Failed to match BeginScene calls with EndScene calls\n");
         return ari::status::invalidCall;
     }
-    const uint64_t noPayload = 0;
-    addRenderCallback(false, clearStateCallback, &noPayload, sizeof noPayload, false);
+    queueClearState();
     if (presentSlot >= 0) {
         submission_->waitForHandle(presentSemaphores[presentSlot]);
     }
@@ -270,6 +624,14 @@ ari::OpStatus RenderContext::present()
             return status;
         },
         "present");
+
+    if (swapChain) {
+        swapChain->deviceCheckEvent.raise(*swapChain, 0);
+        const int32_t selected = device()->selectedAdapter();
+        if (const ari::AdapterInfo* adapter = selected >= 0 ? device()->adapterInfo(selected) : nullptr) {
+            swapChain->selectedAdapterFlag = adapter->presentCapability;
+        }
+    }
 
     const uint32_t frame = frameCounter;
     ari::Query* awaited = frameQueries[(frame + 1) % 3].get();
@@ -319,6 +681,24 @@ void* RenderContext::deviceHandle()
         },
         "deviceHandle");
     return handle;
+}
+
+float RenderContext::outputAspect() const
+{
+    if (useCameraAspect) {
+        return camera.aspect;
+    }
+    const WindowMode mode = windowMode();
+    bool followsWindow = mode == WindowMode::WINDOWED;
+    if (mode == WindowMode::BORDERLESS && controller_ != nullptr) {
+        const auto placement = controller_->borderlessState().placement;
+        followsWindow = placement == OV::Windowing::BorderlessMode::WINDOWED_FIXED_SIZE ||
+                        placement == OV::Windowing::BorderlessMode::WINDOWED_UNCONSTRAINED;
+    }
+    if (followsWindow && swapChain && swapChain->halfHeight != 0.f) {
+        return swapChain->halfWidth / swapChain->halfHeight;
+    }
+    return screenAspect;
 }
 
 void RenderContext::addRenderCallback(bool submitNow, ari::RenderCallbackFunction callback, const void* payload,
@@ -481,6 +861,12 @@ bool RenderContext::resetReleasesAllResources() const
 
 void RenderContext::releaseOwnUnmanaged()
 {
+    if (ringVertexBuffer) {
+        ringVertexBuffer->releaseBuffer();
+    }
+    if (ringIndexBuffer) {
+        ringIndexBuffer->releaseBuffer();
+    }
     identityBuffer.reset();
     for (auto& query : frameQueries) {
         query.reset();
@@ -489,6 +875,12 @@ void RenderContext::releaseOwnUnmanaged()
 
 void RenderContext::createOwnUnmanaged()
 {
+    if (ringVertexBuffer && ringVertexBuffer->frameSize == 0) {
+        ringVertexBuffer->init(renderContextRingFrameBytes);
+    }
+    if (ringIndexBuffer && ringIndexBuffer->frameSize == 0) {
+        ringIndexBuffer->init();
+    }
     if (!identityBuffer || identityBuffer->desc.size == 0) {
         float identities[2][16] = {};
         for (auto& matrix : identities) {

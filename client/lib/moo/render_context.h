@@ -25,6 +25,11 @@
 #include "moo/graphics_preferences.h"
 #include "moo/graphics_setting.h"
 #include "moo/render_command_context.h"
+#include "moo/render_context_objects.h"
+#include "moo/swap_chain.h"
+#include "resil/resil.h"
+#include "resmgr/data_section.h"
+#include "windowing/window_controller.h"
 
 namespace Moo {
 
@@ -38,7 +43,13 @@ using DeviceHandle = std::unique_ptr<T, RenderContextDeleter>;
 
 enum class BlockUntilGPUThreadDone { No, Yes };
 
-class RenderContext : private DeviceCallback::Owner {
+// Set by the shell before the render context is created: device work runs
+// on the caller instead of the "GPU Submission Thread".
+inline bool disableRenderThread = false;
+// Whether the process's render context started (`create`).
+inline bool renderContextInitialised = false;
+
+class RenderContext final : private DeviceCallback::Owner {
 public:
     struct QuerySet {
         Semaphore done{0};  // released once when a read-back has finished
@@ -76,6 +87,50 @@ public:
     // ERROR line (5 s unless changed).
     static void setQueryWaitLimit(std::chrono::milliseconds limit);
 
+    using DisplayMode = OV::Windowing::DisplayMode;
+    using WindowMode = OV::Windowing::WindowMode;
+
+    // Makes the process's render context (on the submission thread unless
+    // `disableRenderThread`) and starts it; the result is also kept in
+    // `renderContextInitialised`. `destroy` ends it.
+    static bool create(ari::GraphicsAPI api, OV::Windowing::WindowController& controller,
+                       DataSectionPtr preferences);
+    static void destroy();
+
+    // Starts the device interface, the swap chain and the monitors; true
+    // at once when already started. The renderer preferences may be null.
+    bool init(ari::GraphicsAPI api, OV::Windowing::WindowController& controller, DataSectionPtr preferences);
+    // Fills the controller's monitor tracker, one record per output, and
+    // keeps it current on display changes; false without outputs.
+    bool initAdapters(OV::Windowing::WindowController& controller);
+    // Rereads every output's monitor record; answers the output count.
+    int32_t refreshMonitors();
+    // Creates the device on an adapter output for a display and window
+    // mode; false when a device exists or creation failed.
+    bool createDevice(uint32_t adapterIndex, const DisplayMode& displayMode, WindowMode windowMode);
+    // False when the device is lost; a reset is then scheduled.
+    bool checkDevice();
+    void setMultiSampleType(uint32_t sampleCount);
+    void onMSAAModeChanged(int32_t optionIndex);
+    // The creation notifications again, for callbacks made since.
+    void createDeviceObjects();
+    // Releases every device object before shutdown.
+    void releaseDevice();
+    // Destroys what init and createDevice built.
+    void fini();
+    // Whether a 2D texture of the format may carry those bindings, asked
+    // for the output's display format.
+    bool supportsFormatUsage(ari::TextureFormat format, uint32_t bindFlags) const;
+
+    // Device reset for a new window or display mode, recreating a lost
+    // device; false when the device is not usable afterwards.
+    bool resetDevice(const DisplayMode& displayMode, WindowMode windowMode, bool nonBlocking);
+    // The swap chain's back buffer as a texture (fatal when unavailable).
+    DeviceHandle<ari::Texture> createBackBufferTexture();
+    // One sub-resource's pixels; null for formats other than A8R8G8B8 and
+    // X8R8G8B8 or when the read-back failed.
+    std::unique_ptr<ResIL::Image> createResILImage(const ari::TextureSubResource& subResource);
+
     // Creates the device interface for `api` on the thread that will own
     // it; false (logged) for an API without one.
     bool startDevice(ari::GraphicsAPI api, bool allowFlipSwapEffect, bool debugRuntime);
@@ -92,6 +147,8 @@ public:
     ari::SurfaceDesc getBackBufferDesc();
     ari::OpStatus changeDisplayMode(const ari::PresentParameters& parameters);
     void* deviceHandle();
+    // The aspect the camera should use.
+    float outputAspect() const;
     // Appends a render callback (with a copy of the payload in command
     // memory) to the immediate list, and submits and waits when asked.
     void addRenderCallback(bool submitNow, ari::RenderCallbackFunction callback, const void* payload,
@@ -205,6 +262,14 @@ public:
     bool deviceReady() const;
 
     ari::GraphicsAPI graphicsAPI = ari::GraphicsAPI::None;
+    std::unique_ptr<FullscreenQuad> fullscreenQuad;
+    std::unique_ptr<SwapChain> swapChain;
+    std::unique_ptr<RenderTargetCache> renderTargetCache;
+    std::unique_ptr<EffectInterface> effectInterface;
+    std::unique_ptr<ViewConstants> viewConstants;
+    std::unique_ptr<RingVertexBuffer> ringVertexBuffer;
+    std::unique_ptr<RingIndexBuffer> ringIndexBuffer;
+    uint32_t msaaSampleCount = 0;
     std::shared_mutex contextLock;
     std::unique_ptr<ari::CommandList> immediateCommandList;
     std::unique_ptr<RenderCommandContext> renderCommandContext;
@@ -250,6 +315,19 @@ private:
                                    ari::OpStatus (ari::device::FreeThreadInterface::*create)(T&));
     void deleteAPIResources(ari::device::Interface& device);
     void listen(const GraphicsSettingPtr& setting, void (RenderContext::*member)(int32_t));
+    // Appends a render callback that clears the device's state.
+    void queueClearState();
+    ari::OpStatus resetDeviceInternal(const ari::PresentParameters& parameters, WindowMode windowMode,
+                                      bool recreate);
+    // The camera follows a new screen aspect and then the output's.
+    void fitCameraToOutput(float aspect);
+    // The format the output shows: the display mode's in exclusive full
+    // screen, else the desktop's.
+    ari::TextureFormat outputFormat() const;
+    WindowMode windowMode() const;
+    static void onDisplayChange(void* user, OV::Windowing::Window& window, const uint8_t& value);
+
+    OV::Windowing::WindowController* controller_ = nullptr;
 
     std::unique_ptr<GPUDeviceSubmission> submission_;
 

@@ -41,7 +41,7 @@ int MonitorTracker::getMonitorIndexByRect(const Render::Rect& rect) const
     }
     const Centre c = centreOf(rect);
     for (int i = 0; i < monitorCount(); ++i) {
-        const Render::Rect& d = monitor(i).desktopRect;
+        const Render::Rect& d = monitor(i).monitor;
         if (d.left <= c.x && c.x <= d.right && d.top <= c.y && c.y <= d.bottom) {
             return i;
         }
@@ -59,7 +59,7 @@ int MonitorTracker::findNearestMonitorIndex(const Render::Rect& rect) const
     int best = -1;
     int32_t bestDistance = std::numeric_limits<int32_t>::max();
     for (int i = 0; i < monitorCount(); ++i) {
-        const Centre m = centreOf(monitor(i).desktopRect);
+        const Centre m = centreOf(monitor(i).monitor);
         // 32-bit arithmetic as the rule has it, wrapped rather than undefined.
         const uint32_t dx = static_cast<uint32_t>(m.x) - static_cast<uint32_t>(c.x);
         const uint32_t dy = static_cast<uint32_t>(m.y) - static_cast<uint32_t>(c.y);
@@ -86,14 +86,14 @@ int MonitorTracker::resolveMonitorIndex(int preferred, const Render::Rect& windo
 bool Win32MonitorTracker::refresh()
 {
     bool anyChanged = false;
-    for (ari::MonitorDesc& record : monitors_) {
+    for (ari::MonitorInfo& record : monitors_) {
         win32::MONITORINFOEXW info;
         info.cbSize = sizeof(info);
-        if (win32::GetMonitorInfoW(record.monitor, &info) == 0) {
+        if (win32::GetMonitorInfoW(static_cast<win32::HMONITOR>(record.handle), &info) == 0) {
             continue;
         }
-        ari::MonitorDesc updated = record;
-        updated.desktopRect = toRect(info.rcMonitor);
+        ari::MonitorInfo updated = record;
+        updated.monitor = toRect(info.rcMonitor);
         updated.workArea = toRect(info.rcWork);
         updated.flags = static_cast<int32_t>(info.dwFlags);
         updated.deviceName = std::u16string(info.szDevice);
@@ -143,10 +143,10 @@ Render::Rect Win32MonitorTracker::maximizedClientRect(int index, WindowFlags fla
     if (!hasMonitor(index)) {
         return {};
     }
-    const ari::MonitorDesc& record = monitor(index);
+    const ari::MonitorInfo& record = monitor(index);
     const WindowStyle style = windowStyleForFlags(flags);
     Render::Rect inset;
-    adjustClientRectForMonitorDpi(inset, style.style, style.exStyle, record.monitor);
+    adjustClientRectForMonitorDpi(inset, style.style, style.exStyle, static_cast<win32::HMONITOR>(record.handle));
     const Render::Rect& w = record.workArea;
     return {w.left - inset.left, w.top - inset.top, w.right - inset.right, w.bottom - inset.bottom};
 }

@@ -5,24 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "ari/device_interface.h"
 #include "win32/win32.h"
 #include "windowing/window.h"
-
-namespace ari {
-
-// One monitor of the render device's outputs.
-struct MonitorDesc {
-    Render::Rect desktopRect;
-    Render::Rect workArea;
-    int32_t rotation = 0; // 1 normal, 2-4 rotated 90/180/270, 0 unspecified
-    int32_t flags = 0;    // bit 0: primary
-    std::u16string deviceName;
-    win32::HMONITOR monitor = nullptr;
-
-    bool operator==(const MonitorDesc&) const = default;
-};
-
-} // namespace ari
 
 namespace OV::Windowing {
 
@@ -48,12 +33,12 @@ public:
 
     int monitorCount() const { return static_cast<int>(monitors_.size()); }
     bool hasMonitor(int index) const { return index >= 0 && index < monitorCount(); }
-    const ari::MonitorDesc& monitor(int index) const { return monitors_[static_cast<size_t>(index)]; }
-    ari::MonitorDesc& monitor(int index) { return monitors_[static_cast<size_t>(index)]; }
-    std::vector<ari::MonitorDesc>& monitors() { return monitors_; }
+    const ari::MonitorInfo& monitor(int index) const { return monitors_[static_cast<size_t>(index)]; }
+    ari::MonitorInfo& monitor(int index) { return monitors_[static_cast<size_t>(index)]; }
+    std::vector<ari::MonitorInfo>& monitors() { return monitors_; }
 
 protected:
-    std::vector<ari::MonitorDesc> monitors_;
+    std::vector<ari::MonitorInfo> monitors_;
 };
 
 class Win32MonitorTracker final : public MonitorTracker {

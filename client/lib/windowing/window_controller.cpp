@@ -321,7 +321,7 @@ Render::Rect WindowController::currentClientTarget()
         if (!monitorTracker_->hasMonitor(m)) {
             return {};
         }
-        const Render::Rect& d = monitorTracker_->monitor(m).desktopRect;
+        const Render::Rect& d = monitorTracker_->monitor(m).monitor;
         return {d.left, d.top, d.left + fullscreenState_.width, d.top + fullscreenState_.height};
     }
     case WindowMode::BORDERLESS:
@@ -445,7 +445,7 @@ Render::Rect Win32WindowController::frameInsets(int monitorIndex)
     const int index = monitorIndex >= 0 ? monitorIndex : geometry.monitorIndex;
     Render::Rect insets;
     adjustClientRectForMonitorDpi(insets, style.style, style.exStyle,
-                                  monitorTracker_->hasMonitor(index) ? monitorTracker_->monitor(index).monitor
+                                  monitorTracker_->hasMonitor(index) ? static_cast<win32::HMONITOR>(monitorTracker_->monitor(index).handle)
                                                                      : nullptr);
     return insets;
 }

@@ -204,11 +204,11 @@ void WindowedState::onFlagsChanged(Window&, uint64_t change)
 
 bool BorderlessState::fixedSizePlacement(WindowController& controller, int m, Render::Rect& out) const
 {
-    const ari::MonitorDesc& monitor = controller.monitorTracker().monitor(m);
-    const int32_t w = std::min(customRect.width(), monitor.desktopRect.width());
-    const int32_t h = std::min(customRect.height(), monitor.desktopRect.height());
+    const ari::MonitorInfo& monitor = controller.monitorTracker().monitor(m);
+    const int32_t w = std::min(customRect.width(), monitor.monitor.width());
+    const int32_t h = std::min(customRect.height(), monitor.monitor.height());
     const bool useWorkArea = monitor.workArea.width() >= w && monitor.workArea.height() >= h;
-    out = centredIn(useWorkArea ? monitor.workArea : monitor.desktopRect, w, h);
+    out = centredIn(useWorkArea ? monitor.workArea : monitor.monitor, w, h);
     return useWorkArea;
 }
 
@@ -225,7 +225,7 @@ WindowGeometry BorderlessState::computeGeometry(WindowController& controller)
     }
     switch (placement) {
     case BorderlessMode::FULLSCREEN:
-        geometry.clientRect = tracker.monitor(m).desktopRect;
+        geometry.clientRect = tracker.monitor(m).monitor;
         break;
     case BorderlessMode::WINDOWED_FIXED_SIZE:
         fixedSizePlacement(controller, m, geometry.clientRect);
@@ -265,7 +265,7 @@ WindowGeometry FullscreenState::computeGeometry(WindowController& controller)
     if (!tracker.hasMonitor(source)) {
         return geometry;
     }
-    Render::Rect r = tracker.monitor(source).desktopRect;
+    Render::Rect r = tracker.monitor(source).monitor;
     if (width > 0 || height > 0) {
         r = {r.left, r.top, r.left + width, r.top + height};
     }

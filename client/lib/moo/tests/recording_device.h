@@ -6,8 +6,10 @@
 // it performed per resource kind.
 
 #include <array>
+#include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "ari/null_device.h"
@@ -51,13 +53,43 @@ public:
     ari::OpStatus createTexture(ari::Texture&, const ari::TextureInitialData*) override { return createStatus; }
     ari::OpStatus createBuffer(ari::Buffer&, const void*) override { return createStatus; }
     ari::OpStatus createSamplerState(ari::SamplerState&) override { return createStatus; }
+    // The reader sees readbackPixels (rows of readbackPitch bytes), or an
+    // empty box.
     ari::OpStatus readbackTexture(const ari::TextureSubResource& source, const ari::TextureSubResource*,
                                   const ari::TextureBox*, const ari::TextureReader& reader) override
     {
         if (reader) {
-            reader(source, {});
+            ari::LockedTextureBox box;
+            if (!readbackPixels.empty()) {
+                box.data = readbackPixels.data();
+                box.rowPitch = readbackPitch;
+            }
+            reader(source, box);
         }
         return ari::status::ok;
+    }
+    bool needsStagingForReadback(uint32_t) const override { return stagingForReadback; }
+    ari::OpStatus changeDisplayMode(const ari::PresentParameters& parameters) override
+    {
+        return displayModeStatus ? *displayModeStatus : ari::device::null::Interface::changeDisplayMode(parameters);
+    }
+
+    // The adapter record answered, when a test replaces the null one.
+    const ari::AdapterInfo* adapterInfo(uint32_t index) const override
+    {
+        return adapter ? &*adapter : ari::device::null::Interface::adapterInfo(index);
+    }
+    uint32_t adapterCount() const override
+    {
+        return adapters ? *adapters : ari::device::null::Interface::adapterCount();
+    }
+    // Resets and device creations take their status from resetStatuses
+    // while it holds any.
+    ari::OpStatus reset(const ari::PresentParameters& parameters) override { return scripted(parameters); }
+    ari::OpStatus initAdapterOutput(const ari::PresentParameters& parameters) override
+    {
+        ari::device::null::Interface::initAdapterOutput(parameters);
+        return scripted(parameters);
     }
 
     ari::OpStatus present() override
@@ -103,8 +135,27 @@ public:
     uint32_t presents = 0;
     std::vector<bool> cursorRequests;
     std::array<uint32_t, 16> releases{};
+    std::optional<ari::AdapterInfo> adapter;
+    std::optional<uint32_t> adapters;
+    std::vector<uint8_t> readbackPixels;
+    uint32_t readbackPitch = 0;
+    bool stagingForReadback = false;
+    std::optional<ari::OpStatus> displayModeStatus;
+    std::deque<ari::OpStatus> resetStatuses;
+    std::vector<ari::PresentParameters> resets;  // every reset and creation
 
 private:
+    ari::OpStatus scripted(const ari::PresentParameters& parameters)
+    {
+        resets.push_back(parameters);
+        if (resetStatuses.empty()) {
+            return ari::status::ok;
+        }
+        const ari::OpStatus status = resetStatuses.front();
+        resetStatuses.pop_front();
+        return status;
+    }
+
     void released(ari::Resource& resource)
     {
         std::lock_guard lock(mutex);

@@ -110,9 +110,9 @@ inline void fillMonitors(MonitorTracker& tracker)
     for (const auto& monitor : win32::testing::monitors()) {
         const win32::POINT centre{(monitor.rect.left + monitor.rect.right) / 2,
                                   (monitor.rect.top + monitor.rect.bottom) / 2};
-        ari::MonitorDesc desc;
-        desc.monitor = win32::MonitorFromPoint(centre, win32::MONITOR_DEFAULTTONULL);
-        desc.desktopRect = toRect(monitor.rect);
+        ari::MonitorInfo desc;
+        desc.handle = win32::MonitorFromPoint(centre, win32::MONITOR_DEFAULTTONULL);
+        desc.monitor = toRect(monitor.rect);
         desc.workArea = toRect(monitor.work);
         desc.flags = static_cast<int32_t>(monitor.flags);
         desc.deviceName = monitor.deviceName;

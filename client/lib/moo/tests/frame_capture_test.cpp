@@ -1,4 +1,4 @@
-#include "frame_capture/frame_capture.h"
+#include "moo/frame_capture.h"
 
 #include <dlfcn.h>
 #include <sys/wait.h>

@@ -1,4 +1,4 @@
-#include "frame_capture/frame_capture.h"
+#include "moo/frame_capture.h"
 
 #include <signal.h>
 
@@ -12,7 +12,7 @@
 #include "cstdmf/bg_task_manager.h"
 #include "cstdmf/log.h"
 #include "cstdmf/string_conversion.h"
-#include "frame_capture/internal/renderdoc_api.h"
+#include "moo/internal/renderdoc_api.h"
 #include "win32/library.h"
 
 namespace OV {
