@@ -372,7 +372,8 @@ void ShipPhysics::applyForces(float dt)
 
     const float push = ramp(speed, ship.pushingMinLinSpeed, ship.pushingMaxLinSpeed);
     const float pushAngle = ramp(std::fabs(e), ship.pushingMinRudderAngle, ship.pushingMaxRudderAngle);
-    const Vector3 right = normalisedOrZero({rightAxis().x, 0.f, rightAxis().z});
+    const Vector3 sideways = rightAxis();
+    const Vector3 right = normalisedOrZero({sideways.x, 0.f, sideways.z});
     const float worldScale = param(Param::WorldScale);
     const Vector3 impulse = right
         * (dt * (push * push * push) * ship.pushingAmount * pushAngle * signOf(e) * worldScale);
