@@ -201,6 +201,8 @@ TEST_F(SimulatorTest, CoastingShipFollowsTheDragLaw)
         ASSERT_TRUE(simulator.simulate(0.5f, {id}));
         simulator.apply();
     }
+    // 1/v(n) = 1/v(0) + n k dt / m; figures re-derived by
+    // tests/goldens/derive_goldens.py.
     EXPECT_FLOAT_EQ(s->linearVelocity.z, 9.0909071f);
     EXPECT_FLOAT_EQ(s->position.z, 9.5196648f);
 }
@@ -215,7 +217,8 @@ TEST_F(SimulatorTest, PlainBodyFallsAndCubeFloatsHalfUnder)
     }
     const Physics::BodyPhysics* b = manager_.getBodyPhysics(falling);
     EXPECT_FLOAT_EQ(b->linearVelocity.y, -9.7091255f);
-    EXPECT_NEAR(100.f - b->position.y, 4.992233f, 2e-5f);
+    // Figures re-derived by tests/goldens/derive_goldens.py.
+    EXPECT_FLOAT_EQ(100.f - b->position.y, 4.992233f);
 
     ScopedParams params;
     params.set(Param::AsleepEpsilon, 0.f);
