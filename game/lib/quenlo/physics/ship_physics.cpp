@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "cstdmf/delayed_drawer.h"
 #include "cstdmf/log.h"
 #include "physics/internal/vector_ops.h"
 #include "physics/physics_params.h"
@@ -293,7 +294,29 @@ void ShipPhysics::step(float dt)
     simulateBuoyancy(dt);
     integrate(dt);
     settle();
+    if (param(Param::DrawDebug) < -0.1f && lengthSquared(prevPosition) != 0.f)
+        drawTrace();
     prevPosition = position;
+}
+
+void ShipPhysics::drawTrace() const
+{
+    DelayedDrawer* drawer = DelayedDrawer::instance();
+    if (!drawer)
+        return;
+    // The drawer keeps lines for one frame: the track and the heading show
+    // while the trace is on.
+    DebugVertex* v = drawer->allocateBatch(4, 0);
+    if (!v)
+        return;
+    const float worldScale = param(Param::WorldScale);
+    const Vector3 from = prevPosition * worldScale;
+    const Vector3 to = position * worldScale;
+    const Vector3 ahead = to + forwardAxis();
+    v[0] = {from.x, from.y, from.z, 0xff00ff00u};
+    v[1] = {to.x, to.y, to.z, 0xff00ff00u};
+    v[2] = {to.x, to.y, to.z, 0xffff00ffu};
+    v[3] = {ahead.x, ahead.y, ahead.z, 0xffff00ffu};
 }
 
 void ShipPhysics::applyForces(float dt)

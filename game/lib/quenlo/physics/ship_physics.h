@@ -55,6 +55,9 @@ public:
     void integrate(float dt);
     void settle();
 
+    // The debug lines of the ship's track and heading.
+    void drawTrace() const;
+
     Vector3 forwardAxis() const;
     Vector3 rightAxis() const;
     float rollAngle() const;

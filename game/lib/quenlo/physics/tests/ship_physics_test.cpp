@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "cstdmf/tests/recording_delayed_drawer.h"
 #include "physics/physics_params.h"
 #include "scoped_params.h"
 #include "test_models.h"
@@ -228,6 +229,31 @@ TEST_F(ShipTest, MapBorderZoneGraceAndReset)
     ship_.updateMapBorderZone(1.f);
     EXPECT_FLOAT_EQ(ship_.ship.inZoneDuration, 1.f);
     Physics::setupBlueLine({});
+}
+
+TEST_F(ShipTest, DebugTraceDrawsTrackAndHeadingWhenAsked)
+{
+    RecordingDelayedDrawer drawer;
+    ship_.linearVelocity = {0, 0, 1};
+    ship_.step(kDt);  // no previous position yet
+    ship_.position = {0, 0, 2};
+    ship_.step(kDt);
+    EXPECT_TRUE(drawer.batches.empty());
+
+    ScopedParams params;
+    params.set(Physics::Param::DrawDebug, -1.f);
+    params.set(Physics::Param::WorldScale, 2.f);
+    ship_.prevPosition = {0, 0, 1};
+    ship_.position = {0, 0, 2};
+    ship_.step(kDt);
+    ASSERT_EQ(drawer.batches.size(), 1u);
+    const auto& v = drawer.batches[0]->vertices;
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_EQ(v[0].z, 2.f);
+    EXPECT_EQ(v[1].z, 4.f);
+    EXPECT_EQ(v[0].colour, 0xff00ff00u);
+    EXPECT_EQ(v[3].z, 5.f);
+    EXPECT_EQ(v[3].colour, 0xffff00ffu);
 }
 
 TEST_F(ShipTest, RollAndPitchAngles)
