@@ -204,7 +204,10 @@ void ShipPhysics::setInitialSpeed(float x)
     const float f = clampf(x, 0.f, 1.f);
     setCruiseControl(f);
     ship.linEnginePower = ship.holdEnginePower;
-    linearVelocity = forwardAxis() * (std::sqrt(ship.forwardEnginePower / ship.forwardDragCoef) * f);
+    // A ship without engine or drag figures (0 / 0, or x / 0 at rest) has no
+    // cruising speed to start with: it starts at rest rather than at NaN.
+    const float speed = std::sqrt(ship.forwardEnginePower / ship.forwardDragCoef) * f;
+    linearVelocity = std::isfinite(speed) ? forwardAxis() * speed : Vector3();
 }
 
 void ShipPhysics::addRollVelocity(float x)

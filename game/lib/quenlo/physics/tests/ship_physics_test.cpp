@@ -74,6 +74,17 @@ TEST_F(ShipTest, CruiseControlAndInitialSpeed)
     EXPECT_EQ(ship_.ship.desiredLinEnginePower, -1.f);
 }
 
+TEST_F(ShipTest, InitialSpeedWithoutEngineFiguresIsRest)
+{
+    for (const float x : {0.f, 1.f}) {
+        ship_.linearVelocity = {1, 2, 3};
+        ship_.setInitialSpeed(x);
+        EXPECT_EQ(ship_.linearVelocity.x, 0.f) << x;
+        EXPECT_EQ(ship_.linearVelocity.y, 0.f) << x;
+        EXPECT_EQ(ship_.linearVelocity.z, 0.f) << x;
+    }
+}
+
 TEST_F(ShipTest, DeepRudderCommands)
 {
     const struct {
