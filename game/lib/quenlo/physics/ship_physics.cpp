@@ -293,9 +293,11 @@ void ShipPhysics::step(float dt)
 {
     sleeping = false;
     sleepTimer = 5.f * param(Param::AsleepEpsilon);
-    applyForces(dt);
-    simulateBuoyancy(dt);
-    integrate(dt);
+    const Vector3 forward = forwardAxis();
+    const Vector3 right = rightAxis();
+    applyForces(dt, forward, right);
+    simulateBuoyancy(dt, forward, right);
+    integrate(dt, forward);
     settle();
     if (param(Param::DrawDebug) < -0.1f && lengthSquared(prevPosition) != 0.f)
         drawTrace();
@@ -322,9 +324,8 @@ void ShipPhysics::drawTrace() const
     v[3] = {ahead.x, ahead.y, ahead.z, 0xffff00ffu};
 }
 
-void ShipPhysics::applyForces(float dt)
+void ShipPhysics::applyForces(float dt, const Vector3& forward, const Vector3& sideways)
 {
-    const Vector3 forward = forwardAxis();
     const float s = dot(linearVelocity, forward);
     const float speed = length(linearVelocity);
 
@@ -398,7 +399,6 @@ void ShipPhysics::applyForces(float dt)
 
     const float push = ramp(speed, ship.pushingMinLinSpeed, ship.pushingMaxLinSpeed);
     const float pushAngle = ramp(std::fabs(e), ship.pushingMinRudderAngle, ship.pushingMaxRudderAngle);
-    const Vector3 sideways = rightAxis();
     const Vector3 right = normalisedOrZero({sideways.x, 0.f, sideways.z});
     const float worldScale = param(Param::WorldScale);
     const Vector3 impulse = right
@@ -419,7 +419,7 @@ void ShipPhysics::applyForces(float dt)
     linearVelocity.z -= n.x * wing * w / mass;
 }
 
-void ShipPhysics::simulateBuoyancy(float dt)
+void ShipPhysics::simulateBuoyancy(float dt, const Vector3& forward, const Vector3& right)
 {
     if (!movementControlBlocked) {
         const float t = ship.deepRudderAmount >= 0.0004f ? ship.buoyancyRudderTime : ship.buoyancyRudderResetTime;
@@ -448,7 +448,6 @@ void ShipPhysics::simulateBuoyancy(float dt)
 
     const float k = 0.5f - 0.5f * clampf(position.y, -1.f, 1.f);
 
-    const Vector3 forward = forwardAxis();
     const bool hovering = std::sqrt(linearVelocity.x * linearVelocity.x + linearVelocity.z * linearVelocity.z) <= 1.f
         && std::fabs(linearVelocity.y) >= 0.1f;
     const float aim = hovering
@@ -458,7 +457,7 @@ void ShipPhysics::simulateBuoyancy(float dt)
     ship.targetPitch = -(ship.currentBuoyancyRudder * ship.diveAngle);
 
     angularVelocity = angularVelocity
-        + rightAxis() * ((pitchAngle() - ship.targetPitch) * ship.stability * (-10.f * k) * dt);
+        + right * ((pitchAngle() - ship.targetPitch) * ship.stability * (-10.f * k) * dt);
 
     const float roll = rollAngle();
     const float e = roll - ship.targetRoll;
@@ -476,7 +475,7 @@ void ShipPhysics::simulateBuoyancy(float dt)
     }
 }
 
-void ShipPhysics::integrate(float dt)
+void ShipPhysics::integrate(float dt, const Vector3& forward)
 {
     const float vx = linearVelocity.x;
     const float vz = linearVelocity.z;
@@ -485,7 +484,6 @@ void ShipPhysics::integrate(float dt)
 
     const float u = std::sqrt(vx * vx + vz * vz);
     if (u > 1e-6f) {
-        const Vector3 forward = forwardAxis();
         const float c = (vx * forward.x + vz * forward.z) / u;
         const float drag = c >= 0.f ? ship.forwardDragCoef : ship.backwardDragCoef;
         const float a = std::acos(std::fmin(std::fabs(c), 1.f)) / kPi;

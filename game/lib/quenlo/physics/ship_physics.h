@@ -50,9 +50,9 @@ public:
     void updateMapBorderZone(float dt);
 
     // The parts of step, in their order.
-    void applyForces(float dt);
-    void simulateBuoyancy(float dt);
-    void integrate(float dt);
+    void applyForces(float dt) { applyForces(dt, forwardAxis(), rightAxis()); }
+    void simulateBuoyancy(float dt) { simulateBuoyancy(dt, forwardAxis(), rightAxis()); }
+    void integrate(float dt) { integrate(dt, forwardAxis()); }
     void settle();
 
     // The debug lines of the ship's track and heading.
@@ -93,6 +93,12 @@ public:
     bool approachingTargetSpeed = false;
     bool isShipBuoyancyLocked = false;
     bool movementControlBlocked = false;
+
+private:
+    // The rotation does not change within a step: its axes are taken once.
+    void applyForces(float dt, const Vector3& forward, const Vector3& right);
+    void simulateBuoyancy(float dt, const Vector3& forward, const Vector3& right);
+    void integrate(float dt, const Vector3& forward);
 };
 
 // The quadratic drag coefficient with which a body of the mass, starting
