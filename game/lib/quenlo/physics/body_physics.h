@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "cstdmf/matrix.h"
 #include "cstdmf/quaternion.h"
@@ -16,6 +18,21 @@ enum class BodyMode : int32_t { Dynamic = 0, Kinematic = 1, Semidynamic = 2, Adv
 // Whether a body of the first mode responds to one of the second; a pair
 // is tested for contacts when either direction is set.
 bool bodiesInteract(BodyMode self, BodyMode other);
+
+// What the scripts attach to a body: its two collision callbacks and its
+// owner (handed to the other ship's callback). Called on the main thread
+// after a simulation; an implementation reports and clears its own errors,
+// so one failing callback never stops the others.
+class BodyCallbacks {
+public:
+    virtual ~BodyCallbacks() = default;
+    virtual void terrainCollision() = 0;
+    virtual void shipCollision() = 0;
+    // `other` is the other body's attachment, null when it has none.
+    virtual void shipCollisionWith(const BodyCallbacks* other, const Vector3& ownVelocity,
+                                   const Vector3& otherVelocity, const std::vector<Vector3>& points,
+                                   const std::vector<Vector3>& otherPoints) = 0;
+};
 
 // A rigid body that floats: a collision model placed by the embedded world
 // collision model, with mass, volume, inertia, velocities, a sleep state and
@@ -72,6 +89,7 @@ public:
     Vector3 correctionVelocity;
     Quaternion correctionRotation{0, 0, 0, 0};
     uint64_t id = 0;
+    std::unique_ptr<BodyCallbacks> callbacks;
 };
 
 }  // namespace Physics

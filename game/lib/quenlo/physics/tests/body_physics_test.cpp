@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "fake_space.h"
 #include "quenlo/physics/physics_params.h"
 #include "scoped_params.h"
 #include "test_models.h"
@@ -15,10 +16,7 @@ using Physics::BodyMode;
 using Physics::BodyPhysics;
 using Physics::Param;
 
-class CountedSpace : public Physics::PhysicsSpace {
-public:
-    uint32_t spaceId() const override { return 7; }
-};
+using CountedSpace = PhysicsTest::FakeSpace;
 
 class BodyPhysicsTest : public ::testing::Test {
 protected:
