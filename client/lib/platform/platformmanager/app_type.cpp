@@ -1,0 +1,35 @@
+#include "platform/platformmanager/app_type.h"
+
+#include <filesystem>
+
+#include "cstdmf/executable_path.h"
+#include "cstdmf/log.h"
+#include "platform/platformmanager/platform_manager.h"
+#include "resmgr/xml_section.h"
+
+namespace platform {
+
+std::string getCurrentAppType()
+{
+    std::string appType = "unknown";
+    if (const PlatformManager* manager = PlatformManager::instance()) {
+        if (const auto found = manager->launchParameters().find("apptype");
+            found != manager->launchParameters().end()) {
+            appType = found->second;
+        }
+    }
+    if (appType == "unknown") {
+        appType = "full";
+        const std::string path = OVUtil::getExecutableDirectory() + "app_type.xml";
+        std::error_code error;
+        if (std::filesystem::is_regular_file(path, error)) {
+            if (const XMLSectionPtr section = XMLSection::createFromFile(path)) {
+                appType = section->readString("app_type", "full");
+            }
+        }
+    }
+    OV_LOGF(Logging::Level::Debug, nullptr, "Current app_type: %s \n", appType.c_str());
+    return appType;
+}
+
+} // namespace platform
