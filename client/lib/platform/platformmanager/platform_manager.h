@@ -29,6 +29,13 @@ const char* platformTypeName(int code);
 void logCallback(unsigned level, const char* text);
 [[noreturn]] void criticalCallback(const char* text);
 
+// What crash reports carry of the platform: the realms and the installation.
+struct RealmInfo {
+    std::string clientRealm;
+    std::string accountRealm;
+    std::string installationId;
+};
+
 class PlatformManager {
 public:
     // Builds the back-end of `code` (the platform library's by default);
@@ -67,6 +74,8 @@ public:
     // realm file.
     void saveCurrentRealm(const std::string& realm) const;
     std::string getInstallationId() const;
+    // For the crash-report client's custom data, once the realms are decided.
+    RealmInfo realmInfo() const { return {getClientRealm(), getAccountRealm(), getInstallationId()}; }
 
     int type() const { return type_; }
     IPlatform* current() const { return current_; }

@@ -194,6 +194,11 @@ TEST_F(PlatformManagerTest, ARealmStoredBeforeTheRulesStaysWhileTheLogShowsTheCo
     EXPECT_EQ(manager.getClientRealm(), "asia");
     EXPECT_EQ(manager.getAccountRealm(), "ru");
     EXPECT_EQ(count(log, Logging::Level::Info, "Client realm is 'ru', account realm is 'ru'. Is default = true\n"), 1);
+    // What crash reports carry.
+    const RealmInfo info = manager.realmInfo();
+    EXPECT_EQ(info.clientRealm, "asia");
+    EXPECT_EQ(info.accountRealm, "ru");
+    EXPECT_EQ(info.installationId, "");
 }
 
 TEST_F(PlatformManagerTest, AMissingRealmIsLoggedAndReadsEmpty)
