@@ -3,6 +3,8 @@
 // The interface every store back-end implements, and the records the start-up
 // hands it. The platform manager owns the one back-end of this build.
 
+#include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -14,7 +16,28 @@ class Manager;
 
 namespace platform {
 
-using LaunchParameters = std::unordered_map<std::string, std::string>;
+// Texts the command line, the back-ends and the realm rules leave for the
+// rest of the client. Some back-ends' libraries add entries from threads of
+// their own while the main thread reads, so every access takes the lock.
+class LaunchParameters {
+public:
+    // Adds the entry only when the key is absent; answers whether it did.
+    bool add(const std::string& key, const std::string& value)
+    {
+        const std::lock_guard lock(mutex_);
+        return values_.try_emplace(key, value).second;
+    }
+    std::optional<std::string> find(const std::string& key) const
+    {
+        const std::lock_guard lock(mutex_);
+        const auto found = values_.find(key);
+        return found != values_.end() ? std::optional<std::string>(found->second) : std::nullopt;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::unordered_map<std::string, std::string> values_;
+};
 
 // Where a back-end reports: one line of the client log, or a fatal error
 // (which does not return).

@@ -11,13 +11,8 @@ namespace platform {
 
 std::string getCurrentAppType()
 {
-    std::string appType = "unknown";
-    if (const PlatformManager* manager = PlatformManager::instance()) {
-        if (const auto found = manager->launchParameters().find("apptype");
-            found != manager->launchParameters().end()) {
-            appType = found->second;
-        }
-    }
+    const PlatformManager* manager = PlatformManager::instance();
+    std::string appType = manager ? manager->launchParameters().find("apptype").value_or("unknown") : "unknown";
     if (appType == "unknown") {
         appType = "full";
         const std::string path = OVUtil::getExecutableDirectory() + "app_type.xml";

@@ -170,7 +170,7 @@ void PlatformManager::postInitCurrentPlatform(const PlatformWindowContext& conte
 
 void PlatformManager::addLaunchParameter(const std::string& key, const std::string& value)
 {
-    launchParameters_.try_emplace(key, value);
+    launchParameters_.add(key, value);
 }
 
 std::string PlatformManager::initCurrentRealm(const DataSectionPtr& engineConfig, const DataSectionPtr& preferences,
@@ -217,8 +217,8 @@ std::string PlatformManager::initCurrentRealm(const DataSectionPtr& engineConfig
 std::string PlatformManager::getClientRealm() const
 {
     std::string realm;
-    if (const auto found = launchParameters_.find(kCurrentRealm); found != launchParameters_.end()) {
-        realm = found->second;
+    if (const auto found = launchParameters_.find(kCurrentRealm)) {
+        realm = *found;
     } else {
         OV_LOG(Logging::Level::Error, "PlatformManager",
                "PlatformManager::getCurrentRealm realm was not set up correctly.\n");
@@ -229,8 +229,7 @@ std::string PlatformManager::getClientRealm() const
 
 std::string PlatformManager::getAccountRealm() const
 {
-    const auto found = launchParameters_.find(kAccountRealm);
-    return found != launchParameters_.end() ? found->second : std::string();
+    return launchParameters_.find(kAccountRealm).value_or("");
 }
 
 void PlatformManager::saveCurrentRealm(const std::string& realm) const

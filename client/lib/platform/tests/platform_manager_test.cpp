@@ -65,7 +65,7 @@ TEST_F(PlatformManagerTest, PlainCodesGetTheNullBackEndAndLogTheirName)
         EXPECT_FALSE(
             manager.preInitCurrentPlatform(std::nullopt, u"seaclient-test-" + std::u16string(1, u'a' + c.code)));
         EXPECT_EQ(count(log, Logging::Level::Debug, std::string("Preinit ") + c.name), 1) << c.code;
-        EXPECT_EQ(manager.launchParameters().at("apptype"), "unknown");
+        EXPECT_EQ(manager.launchParameters().find("apptype").value_or("<none>"), "unknown");
         EXPECT_EQ(PlatformManager::instance(), nullptr);
         manager.initCurrentPlatform({});
         EXPECT_EQ(PlatformManager::instance(), &manager);
@@ -93,8 +93,8 @@ TEST_F(PlatformManagerTest, LaunchParametersKeepTheirFirstValue)
     manager.addLaunchParameter("apptype", "other");
     manager.addLaunchParameter("new", "1");
     manager.addLaunchParameter("new", "2");
-    EXPECT_EQ(manager.launchParameters().at("apptype"), "steam");
-    EXPECT_EQ(manager.launchParameters().at("new"), "1");
+    EXPECT_EQ(manager.launchParameters().find("apptype").value_or("<none>"), "steam");
+    EXPECT_EQ(manager.launchParameters().find("new").value_or("<none>"), "1");
 }
 
 TEST_F(PlatformManagerTest, AnEmptyLanguageValueMeansNoLanguage)
