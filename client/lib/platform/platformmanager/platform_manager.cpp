@@ -9,6 +9,7 @@
 #include "cstdmf/string_conversion.h"
 #include "platform/null_platform.h"
 #include "platform/platform_exports.h"
+#include "platform/vkp/vkp.h"
 #include "winreg/registry.h"
 
 namespace platform {
@@ -27,6 +28,8 @@ std::unique_ptr<IPlatform> makeBackend(int code)
     case 2:
     case 9:
         return std::make_unique<NullPlatform>();
+    case VKPlay:
+        return std::make_unique<vkp::VKP>();
     default:
         // The other stores' back-ends are not part of this build.
         return nullptr;
