@@ -86,6 +86,23 @@ TEST_F(PlatformManagerTest, CodesWithoutABackEndEndTheStartAsAFailedInitialisati
     }
 }
 
+TEST_F(PlatformManagerTest, BackEndsReportThroughThePlatformSinks)
+{
+    {
+        OVTest::AppLogCapture log;
+        logCallback(2, "from a back-end\n");
+        logCallback(99, "beyond critical\n");
+        const auto records = log.records();
+        ASSERT_EQ(records.size(), 2u);
+        EXPECT_EQ(records[0].level, Logging::Level::Info);
+        EXPECT_EQ(records[0].category, "Platform");
+        EXPECT_EQ(records[0].text, "from a back-end\n");
+        EXPECT_EQ(records[1].level, Logging::Level::Critical);
+    }
+    EXPECT_EXIT(criticalCallback("Unable to load KPZ API library\n"), ::testing::ExitedWithCode(255),
+                "Platform Unable to load KPZ API library");
+}
+
 TEST_F(PlatformManagerTest, LaunchParametersKeepTheirFirstValue)
 {
     PlatformManager manager(0);
