@@ -1,9 +1,9 @@
 #include "platform/vkp/vkp.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <optional>
 
 #include "cstdmf/log.h"
@@ -62,9 +62,11 @@ const char* text(const char* value)
     return value ? value : "";
 }
 
-// The map the library's callbacks write to: the back-end that registered
-// them, for as long as it lives.
-std::atomic<platform::LaunchParameters*> g_callbackParameters{nullptr};
+// The map the library's callbacks write to: the back-end's, for as long as
+// the back-end lives. The lock keeps a callback on the library's thread from
+// writing while the back-end goes away.
+std::mutex g_callbackMutex;
+platform::LaunchParameters* g_callbackParameters = nullptr;
 
 } // namespace
 
@@ -101,9 +103,10 @@ struct VKPImpl {
                "LoginInfo: uid {}; login: {}; avatarUrl: {}; nickName: {}; firstName: {}; lastName: {}\n",
                text(info->uid), text(info->login), text(info->avatarUrl), text(info->nickName), text(info->firstName),
                text(info->lastName));
-        if (platform::LaunchParameters* parameters = g_callbackParameters.load()) {
-            parameters->add("login", text(info->login));
-            parameters->add("nickName", text(info->nickName));
+        const std::lock_guard lock(g_callbackMutex);
+        if (g_callbackParameters) {
+            g_callbackParameters->add("login", text(info->login));
+            g_callbackParameters->add("nickName", text(info->nickName));
         }
     }
 };
@@ -149,7 +152,10 @@ void VKP::preInit(const platform::PlatformLogSinks& /*sinks*/)
     impl_->bind(impl_->setAuthKeyCallback, "SetAuthKeyCallback");
     impl_->bind(impl_->requestLoginInfo, "RequestLoginInfo");
     impl_->bind(impl_->setLoginInfoCallback, "SetLoginInfoCallback");
-    g_callbackParameters = launchParameters;
+    {
+        const std::lock_guard lock(g_callbackMutex);
+        g_callbackParameters = launchParameters;
+    }
     if (impl_->setOverlayStateCallback) {
         impl_->setOverlayStateCallback(&VKPImpl::overlayStateCallback);
     }
@@ -182,8 +188,12 @@ void VKP::fini()
 {
     // The library keeps its callbacks; once this back-end is gone they find
     // no map to write to.
-    platform::LaunchParameters* mine = launchParameters;
-    g_callbackParameters.compare_exchange_strong(mine, nullptr);
+    {
+        const std::lock_guard lock(g_callbackMutex);
+        if (g_callbackParameters == launchParameters) {
+            g_callbackParameters = nullptr;
+        }
+    }
     impl_.reset();
 }
 
