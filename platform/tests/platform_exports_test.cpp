@@ -47,6 +47,8 @@ TEST(PlatformExportsTest, GameCenterConfigurationAnswersItsConstants)
         EXPECT_NE(lib.get<void>(name), nullptr) << name;
     }
     EXPECT_EQ(lib.get<int()>("getCurrentPlatform")(), 5);
+    // Nothing else is exported.
+    EXPECT_EQ(lib.get<void>("_ZN10WinVersion16parseVersionNoteEPKhmRNS_11FileVersionE"), nullptr);
     EXPECT_STREQ(lib.get<const char*()>("getKPZName")(), "kpz_api2.dll");
     const uint64_t version = lib.get<uint64_t()>("getKPZAPIVersion")();
     EXPECT_EQ(version >> 48, 24u);
