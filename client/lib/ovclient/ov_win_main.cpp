@@ -9,6 +9,7 @@
 #include "pyscript/script_host.h"
 #include "ovapp/app_logging.h"
 #include "ovclient/client_cfg.h"
+#include "ovclient/platform_startup.h"
 #include "resmgr/auto_config.h"
 #include "resmgr/data_section_census.h"
 #include "resmgr/ov_resource.h"
@@ -103,12 +104,22 @@ int OVWinMain(int argc, const char* const* argv)
     }
     const AssertionHandlerScope assertionHandler;
     applyClientCfg(cfg);
+    // The store platform: refused hosts, then the manager and its start gate.
+    if (refuseUnsupportedHost()) {
+        return 0;
+    }
+    PlatformScope platform(cfg.appType);
+    if (platform.shouldTerminate()) {
+        return -1;
+    }
     const TaskManagerScope taskManager;
 
     const ResourcesScope resources(cfg.options);
     const DataSectionPtr config = loadEngineConfig();
     startAppLogging(config);
+    platform.init(config);
     const ScriptScope scripts;
+    platform.postInit(config);
     // The world's start-up registers the built-in visual-script node types;
     // until the world task exists, that happens here, once the scripts run.
     vs::init();

@@ -1,0 +1,40 @@
+#pragma once
+
+// The store platform along the start-up road: the host check, then the
+// platform manager from its pre-initialisation to shutdown.
+
+#include <optional>
+#include <string>
+
+#include "platform/platformmanager/platform_manager.h"
+#include "resmgr/data_section.h"
+
+namespace OV {
+
+// True (after telling the user) when this host is not supported: the start
+// then ends with exit code 0.
+bool refuseUnsupportedHost();
+
+// The manager from construction to shutdown: built, given "apptype" and
+// pre-initialised with the back-end's start gate asked.
+class PlatformScope {
+public:
+    explicit PlatformScope(const std::optional<std::string>& appType);
+    ~PlatformScope() = default;
+    PlatformScope(const PlatformScope&) = delete;
+    PlatformScope& operator=(const PlatformScope&) = delete;
+
+    // Another client runs: the start must end (exit code -1).
+    bool shouldTerminate() const { return shouldTerminate_; }
+    // Once the engine configuration is read: initialises and publishes the
+    // platform and decides the realms.
+    void init(const DataSectionPtr& engineConfig);
+    // Once the application exists.
+    void postInit(const DataSectionPtr& engineConfig);
+
+private:
+    platform::PlatformManager manager_;
+    bool shouldTerminate_ = false;
+};
+
+} // namespace OV

@@ -1,0 +1,21 @@
+# Under Wine on a macOS host the client refuses to start (exit code 0, the
+# reason on standard error); on another Wine host it starts. The host library
+# is a test stand-in preloaded into the client.
+set(ENV{ASAN_OPTIONS} "verify_asan_link_order=0:$ENV{ASAN_OPTIONS}")
+set(ENV{LD_PRELOAD} "${FAKE_NTDLL}")
+set(ENV{SEACLIENT_RUNTIME_DIR} "${WORK_DIR}/runtime-macos-host")
+set(ENV{FAKE_NTDLL_SYSNAME} "Darwin")
+execute_process(COMMAND "${SEACLIENT}" --res "${SAMPLE_RES}" RESULT_VARIABLE result ERROR_VARIABLE errors)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "the refused client exited with ${result}")
+endif()
+string(FIND "${errors}" "Sorry, unsupported operating system: macOS support has been discontinued" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "no refusal on standard error:\n${errors}")
+endif()
+set(ENV{FAKE_NTDLL_SYSNAME} "Linux")
+execute_process(COMMAND "${SEACLIENT}" --res "${SAMPLE_RES}" RESULT_VARIABLE result ERROR_VARIABLE errors)
+string(FIND "${errors}" "Sorry" at)
+if(NOT result EQUAL 0 OR NOT at EQUAL -1)
+  message(FATAL_ERROR "the client on a Linux host exited with ${result}:\n${errors}")
+endif()
