@@ -1,0 +1,13 @@
+#include <gtest/gtest.h>
+
+#include "entitydef/tests/script_harness.h"
+#include "type_test_support.h"
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(
+        new EntityDefTest::InterpreterEnvironment(
+            std::map<std::string, std::string>{{"scripts/entity_defs/alias.xml", TypeTest::kAliasFile}}));
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+// Building types from sections of the test's own and moving values between
+// script expressions and stream bytes.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cstdmf/memory_ostream.h"
+#include "entitydef/data_type.h"
+#include "entitydef/script_data_sink.h"
+#include "entitydef/script_data_source.h"
+#include "entitydef/tests/script_harness.h"
+#include "resmgr/xml_section.h"
+
+namespace TypeTest {
+
+// Score and Early come before the entries they name or clash with.
+inline constexpr const char* kAliasFile =
+    "<root>\n"
+    "  <Score> UINT16 <Default> 7 </Default> </Score>\n"
+    "  <Early> Later </Early>\n"
+    "  <Later> INT8 </Later>\n"
+    "  <Score> UINT8 </Score>\n"
+    "  <Points> Score </Points>\n"
+    "</root>\n";
+
+inline DataSectionPtr typeSection(const std::string& name, const char* defaultText = nullptr)
+{
+    DataSectionPtr section(new XMLSection(std::string("Type")));
+    section->setString(name);
+    if (defaultText != nullptr) {
+        section->newSection("Default")->setString(defaultText);
+    }
+    return section;
+}
+
+inline OV::DataTypePtr build(const std::string& name, const char* defaultText = nullptr)
+{
+    OV::DataTypePtr type = OV::DataType::buildDataType(typeSection(name, defaultText));
+    EXPECT_TRUE(type) << name;
+    return type;
+}
+
+inline std::string bytesOf(const MemoryOStream& stream)
+{
+    return std::string(reinterpret_cast<const char*>(stream.data()), size_t(stream.size()));
+}
+
+// The bytes a value is written as; `ok` receives the walk's answer.
+inline std::string written(const OV::DataType& type, const ScriptObject& value, bool* ok = nullptr)
+{
+    OV::ScriptDataSource source(value);
+    MemoryOStream stream;
+    const bool result = type.addToStream(source, stream, false);
+    if (ok != nullptr) {
+        *ok = result;
+    } else {
+        EXPECT_TRUE(result) << EntityDefTest::repr(value);
+    }
+    return bytesOf(stream);
+}
+
+inline std::string written(const OV::DataType& type, const std::string& expression, bool* ok = nullptr)
+{
+    return written(type, EntityDefTest::value(expression), ok);
+}
+
+// The value read from the bytes; empty when the read failed.
+inline ScriptObject read(const OV::DataType& type, const std::string& bytes)
+{
+    MemoryOStream stream;
+    stream.addBlob(bytes.data(), int32_t(bytes.size()));
+    OV::ScriptDataSink sink;
+    return type.createFromStream(stream, sink, false) ? sink.result() : ScriptObject();
+}
+
+}  // namespace TypeTest
