@@ -16,6 +16,7 @@
 #include "cstdmf/vector2.h"
 #include "cstdmf/vector3.h"
 #include "cstdmf/vector4.h"
+#include "entitydef/script_converted_type.h"
 
 class BinaryIStream;
 class DataSection;
@@ -25,7 +26,6 @@ namespace OV {
 class ArrayDataType;
 class FixedDictDataType;
 class TupleDataType;
-class UserDataType;
 
 class DataSink {
 public:
@@ -63,8 +63,8 @@ public:
     virtual bool leaveField() = 0;
 
     // The type builds the whole value from the section or stream.
-    virtual bool writeCustomType(const UserDataType& type, SmartPointer<DataSection> section) = 0;
-    virtual bool writeCustomType(const UserDataType& type, BinaryIStream& stream, bool persistentOnly) = 0;
+    virtual bool writeCustomType(const ScriptConvertedType& type, SmartPointer<DataSection> section) = 0;
+    virtual bool writeCustomType(const ScriptConvertedType& type, BinaryIStream& stream, bool persistentOnly) = 0;
     virtual bool writeCustomType(const FixedDictDataType& type, SmartPointer<DataSection> section) = 0;
     virtual bool writeCustomType(const FixedDictDataType& type, BinaryIStream& stream, bool persistentOnly) = 0;
 };

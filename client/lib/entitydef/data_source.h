@@ -24,6 +24,7 @@
 #include "cstdmf/vector2.h"
 #include "cstdmf/vector3.h"
 #include "cstdmf/vector4.h"
+#include "entitydef/script_converted_type.h"
 
 class BinaryOStream;
 class DataSection;
@@ -31,7 +32,6 @@ class DataSection;
 namespace OV {
 
 class FixedDictDataType;
-class UserDataType;
 
 class DataSource {
 public:
@@ -70,8 +70,8 @@ public:
     virtual bool leaveField() = 0;
 
     // The type writes the whole current value itself.
-    virtual bool readCustomType(const UserDataType& type, SmartPointer<DataSection> section) = 0;
-    virtual bool readCustomType(const UserDataType& type, BinaryOStream& stream, bool persistentOnly) = 0;
+    virtual bool readCustomType(const ScriptConvertedType& type, SmartPointer<DataSection> section) = 0;
+    virtual bool readCustomType(const ScriptConvertedType& type, BinaryOStream& stream, bool persistentOnly) = 0;
     virtual bool readCustomType(const FixedDictDataType& type, SmartPointer<DataSection> section) = 0;
     virtual bool readCustomType(const FixedDictDataType& type, BinaryOStream& stream, bool persistentOnly) = 0;
 };

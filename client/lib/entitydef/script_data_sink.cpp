@@ -369,17 +369,24 @@ bool ScriptDataSink::refuseCustomWrite(const char* structureMessage)
     return false;
 }
 
-bool ScriptDataSink::writeCustomType(const UserDataType&, SmartPointer<DataSection>)
+bool ScriptDataSink::writeCustomType(const ScriptConvertedType& type, SmartPointer<DataSection> section)
 {
-    return refuseCustomWrite(
-        "ScriptDataSink::writeCustomType: Tried to write a USER_TYPE DataSection when already writing a "
-        "structure.\n");
+    if (inStructure("ScriptDataSink::writeCustomType: Tried to write a USER_TYPE DataSection when already writing a "
+                    "structure.\n") ||
+        position()) {
+        return false;
+    }
+    return type.createObjectFromSection(position(), std::move(section));
 }
 
-bool ScriptDataSink::writeCustomType(const UserDataType&, BinaryIStream&, bool)
+bool ScriptDataSink::writeCustomType(const ScriptConvertedType& type, BinaryIStream& stream, bool)
 {
-    return refuseCustomWrite(
-        "ScriptDataSink::writeCustomType: Tried to write a USER_TYPE stream when already writing a structure.\n");
+    if (inStructure("ScriptDataSink::writeCustomType: Tried to write a USER_TYPE stream when already writing a "
+                    "structure.\n") ||
+        position()) {
+        return false;
+    }
+    return type.createObjectFromStream(position(), stream);
 }
 
 bool ScriptDataSink::writeCustomType(const FixedDictDataType&, SmartPointer<DataSection>)

@@ -57,8 +57,8 @@ public:
     bool enterField(const std::string& name) override;
     bool leaveField() override;
 
-    bool writeCustomType(const UserDataType& type, SmartPointer<DataSection> section) override;
-    bool writeCustomType(const UserDataType& type, BinaryIStream& stream, bool persistentOnly) override;
+    bool writeCustomType(const ScriptConvertedType& type, SmartPointer<DataSection> section) override;
+    bool writeCustomType(const ScriptConvertedType& type, BinaryIStream& stream, bool persistentOnly) override;
     bool writeCustomType(const FixedDictDataType& type, SmartPointer<DataSection> section) override;
     bool writeCustomType(const FixedDictDataType& type, BinaryIStream& stream, bool persistentOnly) override;
 

@@ -271,7 +271,8 @@ bool ScriptDataSource::enterField(const std::string& name)
 
 namespace {
 
-bool refuseCustomRead(int state, const ScriptObject& current, const char* collectionMessage)
+// Whether a custom read may go on; logs why not.
+bool customReadAllowed(int state, const ScriptObject& current, const char* collectionMessage)
 {
     if (state != 0) {
         OV_LOG_TEXT(Logging::Level::Error, kCategory, collectionMessage);
@@ -287,25 +288,25 @@ bool refuseCustomRead(int state, const ScriptObject& current, const char* collec
 
 }  // namespace
 
-bool ScriptDataSource::readCustomType(const UserDataType&, SmartPointer<DataSection>)
+bool ScriptDataSource::readCustomType(const ScriptConvertedType& type, SmartPointer<DataSection> section)
 {
-    refuseCustomRead(int(state_), current(),
-                     "ScriptDataSource::readCustomType: Tried to read a USER_TYPE into a DataSection when "
-                     "already reading a collection.\n");
-    return false;
+    return customReadAllowed(int(state_), current(),
+                            "ScriptDataSource::readCustomType: Tried to read a USER_TYPE into a DataSection when "
+                            "already reading a collection.\n") &&
+           type.addObjectToSection(current(), std::move(section));
 }
 
-bool ScriptDataSource::readCustomType(const UserDataType&, BinaryOStream&, bool)
+bool ScriptDataSource::readCustomType(const ScriptConvertedType& type, BinaryOStream& stream, bool)
 {
-    refuseCustomRead(int(state_), current(),
-                     "ScriptDataSource::readCustomType: Tried to read a USER_TYPE into a stream when already "
-                     "reading a collection.\n");
-    return false;
+    return customReadAllowed(int(state_), current(),
+                            "ScriptDataSource::readCustomType: Tried to read a USER_TYPE into a stream when already "
+                            "reading a collection.\n") &&
+           type.addObjectToStream(current(), stream);
 }
 
 bool ScriptDataSource::readCustomType(const FixedDictDataType&, SmartPointer<DataSection>)
 {
-    refuseCustomRead(int(state_), current(),
+    customReadAllowed(int(state_), current(),
                      "ScriptDataSource::readCustomType: Tried to read a FIXED_DICT into a DataSection when "
                      "already reading a collection.\n");
     return false;
@@ -313,7 +314,7 @@ bool ScriptDataSource::readCustomType(const FixedDictDataType&, SmartPointer<Dat
 
 bool ScriptDataSource::readCustomType(const FixedDictDataType&, BinaryOStream&, bool)
 {
-    refuseCustomRead(int(state_), current(),
+    customReadAllowed(int(state_), current(),
                      "ScriptDataSource::readCustomType: Tried to read a FIXED_DICT into a stream when already "
                      "reading a collection.\n");
     return false;

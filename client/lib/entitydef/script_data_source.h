@@ -50,8 +50,8 @@ public:
     bool enterField(const std::string& name) override;
     bool leaveField() override;
 
-    bool readCustomType(const UserDataType& type, SmartPointer<DataSection> section) override;
-    bool readCustomType(const UserDataType& type, BinaryOStream& stream, bool persistentOnly) override;
+    bool readCustomType(const ScriptConvertedType& type, SmartPointer<DataSection> section) override;
+    bool readCustomType(const ScriptConvertedType& type, BinaryOStream& stream, bool persistentOnly) override;
     bool readCustomType(const FixedDictDataType& type, SmartPointer<DataSection> section) override;
     bool readCustomType(const FixedDictDataType& type, BinaryOStream& stream, bool persistentOnly) override;
 

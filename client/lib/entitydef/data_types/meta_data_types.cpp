@@ -8,6 +8,7 @@
 #include "entitydef/data_types/string_data_types.h"
 #include "entitydef/data_types/unicode_string_data_type.h"
 #include "entitydef/data_types/unsupported_data_type.h"
+#include "entitydef/data_types/user_data_type.h"
 #include "entitydef/data_types/vector_data_types.h"
 
 namespace OV {
@@ -38,6 +39,7 @@ SimpleMetaDataType<VectorDataType<Vector2>> vector2MetaType("VECTOR2");
 SimpleMetaDataType<VectorDataType<Vector3>> vector3MetaType("VECTOR3");
 SimpleMetaDataType<VectorDataType<Vector4>> vector4MetaType("VECTOR4");
 SimpleMetaDataType<PythonDataType> pythonMetaType("PYTHON");
+UserMetaDataType userMetaType;
 
 }  // namespace
 

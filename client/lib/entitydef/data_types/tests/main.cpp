@@ -8,6 +8,7 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(
         new EntityDefTest::InterpreterEnvironment(
-            std::map<std::string, std::string>{{"scripts/entity_defs/alias.xml", TypeTest::kAliasFile}}));
+            std::map<std::string, std::string>{{"scripts/entity_defs/alias.xml", TypeTest::kAliasFile},
+                                               {"scripts/client_common/Crew.py", TypeTest::kCrewModule}}));
     return RUN_ALL_TESTS();
 }

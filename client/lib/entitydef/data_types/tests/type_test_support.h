@@ -26,6 +26,36 @@ inline constexpr const char* kAliasFile =
     "  <Points> Score </Points>\n"
     "</root>\n";
 
+// Objects that implement USER_TYPE types; `calls` records what ran.
+inline constexpr const char* kCrewModule =
+    "calls = []\n"
+    "class Roster(object):\n"
+    "    def addToStream(self, value):\n"
+    "        calls.append('addToStream')\n"
+    "        return value\n"
+    "    def createFromStream(self, data):\n"
+    "        calls.append('createFromStream')\n"
+    "        return data\n"
+    "    def addToSection(self, value, section):\n"
+    "        calls.append('addToSection')\n"
+    "        section.asString = value\n"
+    "    def createFromSection(self, section):\n"
+    "        calls.append('createFromSection')\n"
+    "        return section.asString\n"
+    "    def defaultValue(self):\n"
+    "        calls.append('defaultValue')\n"
+    "        return 'crew'\n"
+    "roster = Roster()\n"
+    "class Converting(Roster):\n"
+    "    def fromSectionToStream(self, section):\n"
+    "        calls.append('fromSectionToStream')\n"
+    "        return section.asString.upper()\n"
+    "    def fromStreamToSection(self, data, section):\n"
+    "        calls.append('fromStreamToSection')\n"
+    "        section.asString = data.lower()\n"
+    "        return True\n"
+    "converting = Converting()\n";
+
 inline DataSectionPtr typeSection(const std::string& name, const char* defaultText = nullptr)
 {
     DataSectionPtr section(new XMLSection(std::string("Type")));
