@@ -17,15 +17,14 @@
 #include "cstdmf/vector3.h"
 #include "cstdmf/vector4.h"
 #include "entitydef/script_converted_type.h"
+#include "entitydef/sink_sequence_type.h"
 
 class BinaryIStream;
 class DataSection;
 
 namespace OV {
 
-class ArrayDataType;
 class FixedDictDataType;
-class TupleDataType;
 
 class DataSink {
 public:
@@ -53,8 +52,8 @@ public:
     virtual bool writeNone(bool isNone) = 0;
     virtual bool writeBlob(const std::string& value) = 0;
 
-    virtual bool beginArray(const ArrayDataType* type, size_t count) = 0;
-    virtual bool beginTuple(const TupleDataType* type, size_t count) = 0;
+    virtual bool beginArray(const SinkSequenceType* type, size_t count) = 0;
+    virtual bool beginTuple(const SinkSequenceType* type, size_t count) = 0;
     virtual bool enterItem(size_t index) = 0;
     virtual bool leaveItem() = 0;
 

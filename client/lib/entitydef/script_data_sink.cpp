@@ -238,22 +238,34 @@ PyObject* newSequence(bool isTuple, size_t count)
 
 }  // namespace
 
-bool ScriptDataSink::beginArray(const ArrayDataType*, size_t count)
+bool ScriptDataSink::beginSequence(Building kind, const SinkSequenceType* type, size_t count,
+                                   const char* structureMessage, const char* countMessage)
 {
-    if (inStructure("ScriptDataSink::beginArray: Tried to write a value when already writing a structure.\n")) {
+    if (inStructure(structureMessage)) {
         return false;
     }
-    state_ = Building::Array;
-    return setPosition(created(newSequence(false, count)));
+    if (type != nullptr && type->fixedSize() != 0 && size_t(type->fixedSize()) != count) {
+        OV_LOG_TEXT(Logging::Level::Error, kCategory, countMessage);
+        return false;
+    }
+    state_ = kind;
+    sequenceType_ = type;
+    return setPosition(type != nullptr ? type->newSinkSequence(count)
+                                       : created(newSequence(kind == Building::Tuple, count)));
 }
 
-bool ScriptDataSink::beginTuple(const TupleDataType*, size_t count)
+bool ScriptDataSink::beginArray(const SinkSequenceType* type, size_t count)
 {
-    if (inStructure("ScriptDataSink::beginTuple: Tried to write a value when already writing a structure.\n")) {
-        return false;
-    }
-    state_ = Building::Tuple;
-    return setPosition(created(newSequence(true, count)));
+    return beginSequence(Building::Array, type, count,
+                         "ScriptDataSink::beginArray: Tried to write a value when already writing a structure.\n",
+                         "ScriptDataSink::beginArray: Bad element count.\n");
+}
+
+bool ScriptDataSink::beginTuple(const SinkSequenceType* type, size_t count)
+{
+    return beginSequence(Building::Tuple, type, count,
+                         "ScriptDataSink::beginTuple: Tried to write a value when already writing a structure.\n",
+                         "ScriptDataSink::beginTuple: Bad element count.\n");
 }
 
 bool ScriptDataSink::enterItem(size_t index)
@@ -272,8 +284,9 @@ bool ScriptDataSink::enterItem(size_t index)
                 Py_ssize_t(length < 0 ? 0 : length));
         return false;
     }
-    stack_.push_back({ScriptObject(), state_, index, std::string()});
+    stack_.push_back({ScriptObject(), state_, sequenceType_, index, std::string()});
     state_ = Building::Value;
+    sequenceType_ = nullptr;
     return true;
 }
 
@@ -286,13 +299,19 @@ bool ScriptDataSink::leaveItem()
     }
     Entry& entry = stack_.back();
     state_ = entry.savedState;
+    sequenceType_ = entry.savedSequenceType;
     if (!entry.value) {
         OV_LOG_TEXT(Logging::Level::Error, kCategory, "ScriptDataSink::leaveItem: Didn't write a sequence element.\n");
         return false;
     }
     PyObject* container = parent().get();
     const Py_ssize_t index = Py_ssize_t(entry.index);
-    if (entry.savedState == Building::Tuple && container != nullptr && PyTuple_Check(container)) {
+    if (sequenceType_ != nullptr) {
+        if (!sequenceType_->storeSinkElement(parent(), entry.index, entry.value)) {
+            OV_LOG_TEXT(Logging::Level::Error, kCategory, "ScriptDataSink::leaveItem: Parent is not a sequence.\n");
+            return false;
+        }
+    } else if (entry.savedState == Building::Tuple && container != nullptr && PyTuple_Check(container)) {
         PyObject* old = PyTuple_GET_ITEM(container, index);
         PyTuple_SET_ITEM(container, index, entry.value.release());
         Py_XDECREF(old);
@@ -327,8 +346,9 @@ bool ScriptDataSink::enterField(const std::string& name)
                     "ScriptDataSink::enterField: Not currently building a class or dictionary.\n");
         return false;
     }
-    stack_.push_back({ScriptObject(), state_, 0, name});
+    stack_.push_back({ScriptObject(), state_, sequenceType_, 0, name});
     state_ = Building::Value;
+    sequenceType_ = nullptr;
     return true;
 }
 
@@ -344,6 +364,7 @@ bool ScriptDataSink::leaveField()
     }
     Entry& entry = stack_.back();
     state_ = entry.savedState;
+    sequenceType_ = entry.savedSequenceType;
     if (!entry.value) {
         OV_LOG_TEXT(Logging::Level::Error, kCategory, "ScriptDataSink::leaveField: Didn't write a field value.\n");
         return false;

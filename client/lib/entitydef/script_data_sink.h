@@ -48,8 +48,8 @@ public:
     bool writeNone(bool isNone) override;
     bool writeBlob(const std::string& value) override;
 
-    bool beginArray(const ArrayDataType* type, size_t count) override;
-    bool beginTuple(const TupleDataType* type, size_t count) override;
+    bool beginArray(const SinkSequenceType* type, size_t count) override;
+    bool beginTuple(const SinkSequenceType* type, size_t count) override;
     bool enterItem(size_t index) override;
     bool leaveItem() override;
 
@@ -68,6 +68,7 @@ private:
     struct Entry {
         ScriptObject value;
         Building savedState;
+        const SinkSequenceType* savedSequenceType;
         size_t index;
         std::string name;
     };
@@ -80,10 +81,14 @@ private:
     // at this level (a value cannot be written then).
     bool inStructure(const char* message) const;
     bool refuseCustomWrite(const char* structureMessage);
+    bool beginSequence(Building kind, const SinkSequenceType* type, size_t count, const char* structureMessage,
+                       const char* countMessage);
 
     ScriptObject result_;
     std::vector<Entry> stack_;
     Building state_ = Building::Value;
+    // The type of the sequence begun at this level, when it has one.
+    const SinkSequenceType* sequenceType_ = nullptr;
 };
 
 }  // namespace OV

@@ -4,6 +4,7 @@
 
 #include "entitydef/data_types/numeric_data_types.h"
 #include "entitydef/data_types/python_data_type.h"
+#include "entitydef/data_types/sequence_data_types.h"
 #include "entitydef/data_types/simple_meta_data_type.h"
 #include "entitydef/data_types/string_data_types.h"
 #include "entitydef/data_types/unicode_string_data_type.h"
@@ -38,6 +39,10 @@ SimpleMetaDataType<UnicodeStringDataType> unicodeStringMetaType("UNICODE_STRING"
 SimpleMetaDataType<VectorDataType<Vector2>> vector2MetaType("VECTOR2");
 SimpleMetaDataType<VectorDataType<Vector3>> vector3MetaType("VECTOR3");
 SimpleMetaDataType<VectorDataType<Vector4>> vector4MetaType("VECTOR4");
+SequenceMetaDataType tupleMetaType("TUPLE", [](MetaDataType* metaDataType, DataTypePtr elementType, int size,
+                                               int dbLen) -> DataTypePtr {
+    return new TupleDataType(metaDataType, std::move(elementType), size, dbLen);
+});
 SimpleMetaDataType<PythonDataType> pythonMetaType("PYTHON");
 UserMetaDataType userMetaType;
 
