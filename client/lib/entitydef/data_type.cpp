@@ -157,14 +157,14 @@ bool DataType::fromSectionToStream(DataSectionPtr section, BinaryOStream& stream
     return addToStream(source, stream, persistentOnly);
 }
 
-ScriptObject DataType::attach(ScriptObject value, PropertyOwnerBase*, int)
+ScriptObject DataType::attach(ScriptObject value, PropertyOwnerBase*, int) const
 {
     return isSameType(value) ? value : ScriptObject();
 }
 
-void DataType::detach(ScriptObject) {}
+void DataType::detach(ScriptObject) const {}
 
-PropertyOwnerBase* DataType::asOwner(ScriptObject)
+PropertyOwnerBase* DataType::asOwner(ScriptObject) const
 {
     return nullptr;
 }

@@ -93,9 +93,9 @@ public:
 
     // The value to store in an owner: the value itself when isSameType
     // accepts it, else none.
-    virtual ScriptObject attach(ScriptObject value, PropertyOwnerBase* owner, int index);
-    virtual void detach(ScriptObject value);
-    virtual PropertyOwnerBase* asOwner(ScriptObject value);
+    virtual ScriptObject attach(ScriptObject value, PropertyOwnerBase* owner, int index) const;
+    virtual void detach(ScriptObject value) const;
+    virtual PropertyOwnerBase* asOwner(ScriptObject value) const;
 
     // Opens a group under `key`, feeds the type's description, closes it.
     virtual void addToMD5(IMD5Calculator& md5, const char* key) const = 0;

@@ -6,10 +6,12 @@
 #include "cstdmf/log.h"
 #include "cstdmf/memory_istream.h"
 #include "cstdmf/memory_ostream.h"
+#include "entitydef/data_instances/py_array_data_instance.h"
 #include "entitydef/data_sink.h"
 #include "entitydef/data_source.h"
 #include "entitydef/md5_calculator.h"
 #include "entitydef/packed_length.h"
+#include "entitydef/property_owner.h"
 #include "entitydef/script_data_sink.h"
 #include "entitydef/script_data_source.h"
 #include "entitydef/script_values.h"
@@ -455,6 +457,93 @@ bool TupleDataType::storeSinkElement(const ScriptObject& sequence, size_t index,
     PyTuple_SET_ITEM(tuple, Py_ssize_t(index), element.release());
     Py_XDECREF(old);
     return true;
+}
+
+ArrayDataType::ArrayDataType(MetaDataType* metaDataType, DataTypePtr elementType, int size, int dbLen)
+    : SequenceDataType(metaDataType, std::move(elementType), size, dbLen, false)
+{
+}
+
+bool ArrayDataType::beginSinkSequence(DataSink& sink, size_t count) const
+{
+    return sink.beginArray(this, count);
+}
+
+ScriptObject ArrayDataType::newSinkSequence(size_t count) const
+{
+    return ScriptObject::steal(
+        new PyArrayDataInstance(const_cast<ArrayDataType*>(this), elementType(), size(), count));
+}
+
+bool ArrayDataType::storeSinkElement(const ScriptObject& sequence, size_t index, ScriptObject element) const
+{
+    PyObject* object = sequence.get();
+    if (object != nullptr && PyArrayDataInstance::Check(object)) {
+        return static_cast<PyArrayDataInstance*>(static_cast<PyObjectPlus*>(object))->initElement(index,
+                                                                                                 std::move(element));
+    }
+    if (object != nullptr && PyList_Check(object) && index < size_t(PyList_GET_SIZE(object))) {
+        if (PyList_SetItem(object, Py_ssize_t(index), element.release()) != 0) {
+            PyErr_Clear();
+            OV_LOG_TEXT(Logging::Level::Error, "DataDescription", "ScriptDataSink::leaveItem: Failed to store new value.\n");
+        }
+        return true;
+    }
+    return false;
+}
+
+ScriptObject ArrayDataType::attach(ScriptObject value, PropertyOwnerBase* owner, int index) const
+{
+    if (!isSameType(value)) {
+        return {};
+    }
+    PyObject* object = value.get();
+    auto* array = PyArrayDataInstance::Check(object)
+                      ? static_cast<PyArrayDataInstance*>(static_cast<PyObjectPlus*>(object))
+                      : nullptr;
+    ScriptObject result;
+    if (array != nullptr && array->arrayType() == this && array->owner() == nullptr) {
+        result = std::move(value);
+    } else {
+        // Never shared between two owners: anything else is copied.
+        const Py_ssize_t length = PySequence_Size(object);
+        if (length < 0) {
+            PyErr_Clear();
+            return {};
+        }
+        array = new PyArrayDataInstance(const_cast<ArrayDataType*>(this), elementType(), size(), size_t(length));
+        result = ScriptObject::steal(array);
+        if (!array->initElements(object)) {
+            return {};
+        }
+    }
+    array = static_cast<PyArrayDataInstance*>(static_cast<PyObjectPlus*>(result.get()));
+    array->setOwner(owner, index);
+    return result;
+}
+
+void ArrayDataType::detach(ScriptObject value) const
+{
+    if (value && PyArrayDataInstance::Check(value.get())) {
+        static_cast<PyArrayDataInstance*>(static_cast<PyObjectPlus*>(value.get()))->clearOwner();
+    }
+}
+
+PropertyOwnerBase* ArrayDataType::asOwner(ScriptObject value) const
+{
+    PyObject* object = value.get();
+    if (object != nullptr && PyArrayDataInstance::Check(object)) {
+        return static_cast<PyArrayDataInstance*>(static_cast<PyObjectPlus*>(object));
+    }
+    if (object != nullptr && PyList_Check(object)) {
+        ScriptListPropertyOwner& owner = ScriptListPropertyOwner::shared();
+        owner.rebind(std::move(value), *elementType());
+        return &owner;
+    }
+    OV_LOG_TEXT(Logging::Level::Error, "Other",
+                "ArrayDataType::asOwner: Not implemented for iOS. Need to implement an appropriate ProperyOwner to "
+                "wrap an NSArray\n");
+    return nullptr;
 }
 
 DataTypePtr SequenceMetaDataType::getType(DataSectionPtr section)

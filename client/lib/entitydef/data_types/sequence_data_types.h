@@ -72,6 +72,22 @@ public:
     bool storeSinkElement(const ScriptObject& sequence, size_t index, ScriptObject element) const override;
 };
 
+// ARRAY values are PyArrayDataInstance objects that own their elements;
+// a value already held by an owner is copied when it is stored again.
+class ArrayDataType final : public SequenceDataType {
+public:
+    ArrayDataType(MetaDataType* metaDataType, DataTypePtr elementType, int size, int dbLen);
+
+    DataSectionPtr defaultSection() const override { return storedDefaultSection(); }
+    ScriptObject attach(ScriptObject value, PropertyOwnerBase* owner, int index) const override;
+    void detach(ScriptObject value) const override;
+    PropertyOwnerBase* asOwner(ScriptObject value) const override;
+
+    bool beginSinkSequence(DataSink& sink, size_t count) const override;
+    ScriptObject newSinkSequence(size_t count) const override;
+    bool storeSinkElement(const ScriptObject& sequence, size_t index, ScriptObject element) const override;
+};
+
 // The meta types "ARRAY" and "TUPLE": read "of", "size" and
 // "persistAsBlob".
 class SequenceMetaDataType final : public MetaDataType {

@@ -68,6 +68,9 @@ inline std::string eval(const std::string& expression)
         PyErr_Fetch(&type, &value, &traceback);
         PyErr_NormalizeException(&type, &value, &traceback);
         std::string text = type != nullptr ? PyExceptionClass_Name(type) : "?";
+        if (text.rfind("exceptions.", 0) == 0) {
+            text.erase(0, 11);
+        }
         if (PyObject* message = value != nullptr ? PyObject_Str(value) : nullptr) {
             text += std::string(": ") + PyString_AsString(message);
             Py_DECREF(message);
