@@ -17,6 +17,7 @@
 #include "cstdmf/vector3.h"
 #include "cstdmf/vector4.h"
 #include "entitydef/script_converted_type.h"
+#include "entitydef/sink_dictionary_type.h"
 #include "entitydef/sink_sequence_type.h"
 
 class BinaryIStream;
@@ -57,7 +58,7 @@ public:
     virtual bool enterItem(size_t index) = 0;
     virtual bool leaveItem() = 0;
 
-    virtual bool beginDictionary(const FixedDictDataType* type) = 0;
+    virtual bool beginDictionary(const SinkDictionaryType* type) = 0;
     virtual bool enterField(const std::string& name) = 0;
     virtual bool leaveField() = 0;
 

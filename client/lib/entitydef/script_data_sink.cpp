@@ -284,9 +284,10 @@ bool ScriptDataSink::enterItem(size_t index)
                 Py_ssize_t(length < 0 ? 0 : length));
         return false;
     }
-    stack_.push_back({ScriptObject(), state_, sequenceType_, index, std::string()});
+    stack_.push_back({ScriptObject(), state_, sequenceType_, dictionaryType_, index, std::string()});
     state_ = Building::Value;
     sequenceType_ = nullptr;
+    dictionaryType_ = nullptr;
     return true;
 }
 
@@ -300,6 +301,7 @@ bool ScriptDataSink::leaveItem()
     Entry& entry = stack_.back();
     state_ = entry.savedState;
     sequenceType_ = entry.savedSequenceType;
+    dictionaryType_ = entry.savedDictionaryType;
     if (!entry.value) {
         OV_LOG_TEXT(Logging::Level::Error, kCategory, "ScriptDataSink::leaveItem: Didn't write a sequence element.\n");
         return false;
@@ -329,14 +331,15 @@ bool ScriptDataSink::leaveItem()
     return true;
 }
 
-bool ScriptDataSink::beginDictionary(const FixedDictDataType*)
+bool ScriptDataSink::beginDictionary(const SinkDictionaryType* type)
 {
     if (inStructure(
             "ScriptDataSink::beginDictionary: Tried to write a value when already writing a structure.\n")) {
         return false;
     }
     state_ = Building::Dictionary;
-    return setPosition(created(PyDict_New()));
+    dictionaryType_ = type;
+    return setPosition(type != nullptr ? type->newSinkDictionary() : created(PyDict_New()));
 }
 
 bool ScriptDataSink::enterField(const std::string& name)
@@ -346,9 +349,10 @@ bool ScriptDataSink::enterField(const std::string& name)
                     "ScriptDataSink::enterField: Not currently building a class or dictionary.\n");
         return false;
     }
-    stack_.push_back({ScriptObject(), state_, sequenceType_, 0, name});
+    stack_.push_back({ScriptObject(), state_, sequenceType_, dictionaryType_, 0, name});
     state_ = Building::Value;
     sequenceType_ = nullptr;
+    dictionaryType_ = nullptr;
     return true;
 }
 
@@ -365,12 +369,25 @@ bool ScriptDataSink::leaveField()
     Entry& entry = stack_.back();
     state_ = entry.savedState;
     sequenceType_ = entry.savedSequenceType;
+    dictionaryType_ = entry.savedDictionaryType;
     if (!entry.value) {
         OV_LOG_TEXT(Logging::Level::Error, kCategory, "ScriptDataSink::leaveField: Didn't write a field value.\n");
         return false;
     }
     PyObject* container = parent().get();
-    if (container != nullptr && PyDict_Check(container)) {
+    if (dictionaryType_ != nullptr) {
+        switch (dictionaryType_->storeSinkField(parent(), entry.name, entry.value)) {
+        case SinkDictionaryType::Stored::Yes:
+            break;
+        case SinkDictionaryType::Stored::NoSuchField:
+            OV_LOGF(Logging::Level::Error, kCategory,
+                    "ScriptDataSink::leaveField: Failed to find index for key: '%s'.\n", entry.name);
+            return false;
+        case SinkDictionaryType::Stored::NotItsValue:
+            OV_LOG_TEXT(Logging::Level::Error, kCategory, "ScriptDataSink::leaveField: Parent is not a dictionary.\n");
+            return false;
+        }
+    } else if (container != nullptr && PyDict_Check(container)) {
         if (PyDict_SetItemString(container, entry.name.c_str(), entry.value.get()) != 0) {
             ScriptErrorPrint().handleError();
             OV_LOG_TEXT(Logging::Level::Error, kCategory, "ScriptDataSink::leaveField: Failed to store new value.\n");

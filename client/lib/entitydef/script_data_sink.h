@@ -53,7 +53,7 @@ public:
     bool enterItem(size_t index) override;
     bool leaveItem() override;
 
-    bool beginDictionary(const FixedDictDataType* type) override;
+    bool beginDictionary(const SinkDictionaryType* type) override;
     bool enterField(const std::string& name) override;
     bool leaveField() override;
 
@@ -69,6 +69,7 @@ private:
         ScriptObject value;
         Building savedState;
         const SinkSequenceType* savedSequenceType;
+        const SinkDictionaryType* savedDictionaryType;
         size_t index;
         std::string name;
     };
@@ -89,6 +90,8 @@ private:
     Building state_ = Building::Value;
     // The type of the sequence begun at this level, when it has one.
     const SinkSequenceType* sequenceType_ = nullptr;
+    // The type of the dictionary begun at this level, when it has one.
+    const SinkDictionaryType* dictionaryType_ = nullptr;
 };
 
 }  // namespace OV

@@ -2,6 +2,7 @@
 // order. The first object's end clears the type tables after every meta
 // type below it is gone.
 
+#include "entitydef/data_types/fixed_dict_data_type.h"
 #include "entitydef/data_types/numeric_data_types.h"
 #include "entitydef/data_types/python_data_type.h"
 #include "entitydef/data_types/sequence_data_types.h"
@@ -47,6 +48,7 @@ SequenceMetaDataType tupleMetaType("TUPLE", [](MetaDataType* metaDataType, DataT
                                                int dbLen) -> DataTypePtr {
     return new TupleDataType(metaDataType, std::move(elementType), size, dbLen);
 });
+FixedDictMetaDataType fixedDictMetaType;
 SimpleMetaDataType<PythonDataType> pythonMetaType("PYTHON");
 UserMetaDataType userMetaType;
 
