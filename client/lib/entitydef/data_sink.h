@@ -17,7 +17,7 @@
 #include "cstdmf/vector3.h"
 #include "cstdmf/vector4.h"
 #include "entitydef/script_converted_type.h"
-#include "entitydef/sink_dictionary_type.h"
+#include "entitydef/script_dictionary_type.h"
 #include "entitydef/sink_sequence_type.h"
 
 class BinaryIStream;
@@ -25,7 +25,6 @@ class DataSection;
 
 namespace OV {
 
-class FixedDictDataType;
 
 class DataSink {
 public:
@@ -58,15 +57,15 @@ public:
     virtual bool enterItem(size_t index) = 0;
     virtual bool leaveItem() = 0;
 
-    virtual bool beginDictionary(const SinkDictionaryType* type) = 0;
+    virtual bool beginDictionary(const ScriptDictionaryType* type) = 0;
     virtual bool enterField(const std::string& name) = 0;
     virtual bool leaveField() = 0;
 
     // The type builds the whole value from the section or stream.
     virtual bool writeCustomType(const ScriptConvertedType& type, SmartPointer<DataSection> section) = 0;
     virtual bool writeCustomType(const ScriptConvertedType& type, BinaryIStream& stream, bool persistentOnly) = 0;
-    virtual bool writeCustomType(const FixedDictDataType& type, SmartPointer<DataSection> section) = 0;
-    virtual bool writeCustomType(const FixedDictDataType& type, BinaryIStream& stream, bool persistentOnly) = 0;
+    virtual bool writeCustomType(const ScriptDictionaryType& type, SmartPointer<DataSection> section) = 0;
+    virtual bool writeCustomType(const ScriptDictionaryType& type, BinaryIStream& stream, bool persistentOnly) = 0;
 };
 
 }  // namespace OV

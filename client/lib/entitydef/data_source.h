@@ -25,13 +25,13 @@
 #include "cstdmf/vector3.h"
 #include "cstdmf/vector4.h"
 #include "entitydef/script_converted_type.h"
+#include "entitydef/script_dictionary_type.h"
 
 class BinaryOStream;
 class DataSection;
 
 namespace OV {
 
-class FixedDictDataType;
 
 class DataSource {
 public:
@@ -65,15 +65,15 @@ public:
     virtual bool leaveItem() = 0;
 
     // Opens the current value as a dictionary (any mapping without a type).
-    virtual bool beginDictionary(const FixedDictDataType* type) = 0;
+    virtual bool beginDictionary(const ScriptDictionaryType* type) = 0;
     virtual bool enterField(const std::string& name) = 0;
     virtual bool leaveField() = 0;
 
     // The type writes the whole current value itself.
     virtual bool readCustomType(const ScriptConvertedType& type, SmartPointer<DataSection> section) = 0;
     virtual bool readCustomType(const ScriptConvertedType& type, BinaryOStream& stream, bool persistentOnly) = 0;
-    virtual bool readCustomType(const FixedDictDataType& type, SmartPointer<DataSection> section) = 0;
-    virtual bool readCustomType(const FixedDictDataType& type, BinaryOStream& stream, bool persistentOnly) = 0;
+    virtual bool readCustomType(const ScriptDictionaryType& type, SmartPointer<DataSection> section) = 0;
+    virtual bool readCustomType(const ScriptDictionaryType& type, BinaryOStream& stream, bool persistentOnly) = 0;
 };
 
 }  // namespace OV

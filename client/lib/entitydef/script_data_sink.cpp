@@ -331,10 +331,16 @@ bool ScriptDataSink::leaveItem()
     return true;
 }
 
-bool ScriptDataSink::beginDictionary(const SinkDictionaryType* type)
+bool ScriptDataSink::beginDictionary(const ScriptDictionaryType* type)
 {
     if (inStructure(
             "ScriptDataSink::beginDictionary: Tried to write a value when already writing a structure.\n")) {
+        return false;
+    }
+    if (type != nullptr && type->hasCustomClass()) {
+        // Such values reach the sink through writeCustomType.
+        state_ = Building::RefusedCustomDictionary;
+        OV_LOG_TEXT(Logging::Level::Error, kCategory, "Not yet supporting dict-based custom FixedDict writing\n");
         return false;
     }
     state_ = Building::Dictionary;
@@ -377,13 +383,13 @@ bool ScriptDataSink::leaveField()
     PyObject* container = parent().get();
     if (dictionaryType_ != nullptr) {
         switch (dictionaryType_->storeSinkField(parent(), entry.name, entry.value)) {
-        case SinkDictionaryType::Stored::Yes:
+        case ScriptDictionaryType::Stored::Yes:
             break;
-        case SinkDictionaryType::Stored::NoSuchField:
+        case ScriptDictionaryType::Stored::NoSuchField:
             OV_LOGF(Logging::Level::Error, kCategory,
                     "ScriptDataSink::leaveField: Failed to find index for key: '%s'.\n", entry.name);
             return false;
-        case SinkDictionaryType::Stored::NotItsValue:
+        case ScriptDictionaryType::Stored::NotItsValue:
             OV_LOG_TEXT(Logging::Level::Error, kCategory, "ScriptDataSink::leaveField: Parent is not a dictionary.\n");
             return false;
         }
@@ -399,12 +405,6 @@ bool ScriptDataSink::leaveField()
     }
     stack_.pop_back();
     return true;
-}
-
-bool ScriptDataSink::refuseCustomWrite(const char* structureMessage)
-{
-    inStructure(structureMessage);
-    return false;
 }
 
 bool ScriptDataSink::writeCustomType(const ScriptConvertedType& type, SmartPointer<DataSection> section)
@@ -427,18 +427,54 @@ bool ScriptDataSink::writeCustomType(const ScriptConvertedType& type, BinaryIStr
     return type.createObjectFromStream(position(), stream);
 }
 
-bool ScriptDataSink::writeCustomType(const FixedDictDataType&, SmartPointer<DataSection>)
+bool ScriptDataSink::writeCustomType(const ScriptDictionaryType& type, SmartPointer<DataSection> section)
 {
-    return refuseCustomWrite(
-        "ScriptDataSink::writeCustomType: Tried to write a FIXED_DICT DataSection when already writing a "
-        "structure.\n");
+    if (inStructure("ScriptDataSink::writeCustomType: Tried to write a FIXED_DICT DataSection when already writing a "
+                    "structure.\n") ||
+        position()) {
+        return false;
+    }
+    if (!type.hasCustomClass()) {
+        OV_LOG_TEXT(Logging::Level::Error, kCategory,
+                    "ScriptDataSink::writeCustomType: Tried to write a FIXED_DICT DataSection without a custom "
+                    "implementation.\n");
+        return false;
+    }
+    ScriptObject instance = type.createInstanceFromSection(std::move(section));
+    if (!instance) {
+        OV_LOG_TEXT(Logging::Level::Error, kCategory,
+                    "setObjectFromSection: FixedDictDataType::createInstanceFromSection failed\n");
+        return false;
+    }
+    position() = type.createCustomClassFromInstance(instance);
+    return bool(position());
 }
 
-bool ScriptDataSink::writeCustomType(const FixedDictDataType&, BinaryIStream&, bool)
+bool ScriptDataSink::writeCustomType(const ScriptDictionaryType& type, BinaryIStream& stream, bool persistentOnly)
 {
-    return refuseCustomWrite(
-        "ScriptDataSink::writeCustomType: Tried to write a FIXED_DICT stream when already writing a "
-        "structure.\n");
+    if (inStructure("ScriptDataSink::writeCustomType: Tried to write a FIXED_DICT stream when already writing a "
+                    "structure.\n") ||
+        position()) {
+        return false;
+    }
+    if (!type.hasCustomClass()) {
+        OV_LOG_TEXT(Logging::Level::Error, kCategory,
+                    "ScriptDataSink::writeCustomType: Tried to write a FIXED_DICT stream without a custom "
+                    "implementation.\n");
+        return false;
+    }
+    if (persistentOnly || !type.hasStreamFunctions()) {
+        ScriptObject instance = type.createInstanceFromStream(stream, persistentOnly);
+        if (!instance) {
+            OV_LOG_TEXT(Logging::Level::Error, kCategory,
+                        "setObjectFromStream: FixedDictDataType::createInstanceFromStream failed\n");
+            return false;
+        }
+        position() = type.createCustomClassFromInstance(instance);
+    } else {
+        position() = type.createFromStreamCustom(stream);
+    }
+    return bool(position());
 }
 
 }  // namespace OV

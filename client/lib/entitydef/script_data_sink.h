@@ -53,14 +53,14 @@ public:
     bool enterItem(size_t index) override;
     bool leaveItem() override;
 
-    bool beginDictionary(const SinkDictionaryType* type) override;
+    bool beginDictionary(const ScriptDictionaryType* type) override;
     bool enterField(const std::string& name) override;
     bool leaveField() override;
 
     bool writeCustomType(const ScriptConvertedType& type, SmartPointer<DataSection> section) override;
     bool writeCustomType(const ScriptConvertedType& type, BinaryIStream& stream, bool persistentOnly) override;
-    bool writeCustomType(const FixedDictDataType& type, SmartPointer<DataSection> section) override;
-    bool writeCustomType(const FixedDictDataType& type, BinaryIStream& stream, bool persistentOnly) override;
+    bool writeCustomType(const ScriptDictionaryType& type, SmartPointer<DataSection> section) override;
+    bool writeCustomType(const ScriptDictionaryType& type, BinaryIStream& stream, bool persistentOnly) override;
 
 private:
     // What is being built at the current level.
@@ -69,7 +69,7 @@ private:
         ScriptObject value;
         Building savedState;
         const SinkSequenceType* savedSequenceType;
-        const SinkDictionaryType* savedDictionaryType;
+        const ScriptDictionaryType* savedDictionaryType;
         size_t index;
         std::string name;
     };
@@ -81,7 +81,6 @@ private:
     // Logs the message and answers true while a structure is being begun
     // at this level (a value cannot be written then).
     bool inStructure(const char* message) const;
-    bool refuseCustomWrite(const char* structureMessage);
     bool beginSequence(Building kind, const SinkSequenceType* type, size_t count, const char* structureMessage,
                        const char* countMessage);
 
@@ -91,7 +90,7 @@ private:
     // The type of the sequence begun at this level, when it has one.
     const SinkSequenceType* sequenceType_ = nullptr;
     // The type of the dictionary begun at this level, when it has one.
-    const SinkDictionaryType* dictionaryType_ = nullptr;
+    const ScriptDictionaryType* dictionaryType_ = nullptr;
 };
 
 }  // namespace OV

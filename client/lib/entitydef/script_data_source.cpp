@@ -218,7 +218,7 @@ bool ScriptDataSource::leaveField()
     return leave("ScriptDataSource::leaveField: Tried to leave an item of a non-sequence.\n");
 }
 
-bool ScriptDataSource::beginDictionary(const FixedDictDataType*)
+bool ScriptDataSource::beginDictionary(const ScriptDictionaryType* type)
 {
     if (state_ != Collection::None) {
         OV_LOG_TEXT(Logging::Level::Error, kCategory,
@@ -231,6 +231,17 @@ bool ScriptDataSource::beginDictionary(const FixedDictDataType*)
         OV_LOG_TEXT(Logging::Level::Error, kCategory,
                     "ScriptDataSource::beginDictionary: Tried to read a non-existent object.\n");
         return false;
+    }
+    if (type != nullptr && type->hasCustomClass()) {
+        ScriptObject instance = type->createInstanceFromCustomClass(current());
+        if (!instance) {
+            OV_LOG_TEXT(Logging::Level::Error, kCategory,
+                        "ScriptDataSource::beginDictionary: Failed to convert a custom-FIXED_DICT into a "
+                        "PyFixedDictDataInstance.\n");
+            return false;
+        }
+        (stack_.empty() ? root_ : stack_.back().object) = std::move(instance);
+        object = current().get();
     }
     if (!PyMapping_Check(object)) {
         OV_LOG_TEXT(Logging::Level::Error, kCategory,
@@ -304,20 +315,60 @@ bool ScriptDataSource::readCustomType(const ScriptConvertedType& type, BinaryOSt
            type.addObjectToStream(current(), stream);
 }
 
-bool ScriptDataSource::readCustomType(const FixedDictDataType&, SmartPointer<DataSection>)
+namespace {
+
+ScriptObject instanceOfCustom(const ScriptDictionaryType& type, const ScriptObject& value)
 {
-    customReadAllowed(int(state_), current(),
-                     "ScriptDataSource::readCustomType: Tried to read a FIXED_DICT into a DataSection when "
-                     "already reading a collection.\n");
-    return false;
+    ScriptObject instance = type.createInstanceFromCustomClass(value);
+    if (!instance) {
+        OV_LOG_TEXT(Logging::Level::Error, kCategory,
+                    "getStreamForDictionary: FixedDictDataType::createInstanceFromCustomClass failed\n");
+    }
+    return instance;
 }
 
-bool ScriptDataSource::readCustomType(const FixedDictDataType&, BinaryOStream&, bool)
+}  // namespace
+
+bool ScriptDataSource::readCustomType(const ScriptDictionaryType& type, SmartPointer<DataSection> section)
 {
-    customReadAllowed(int(state_), current(),
-                     "ScriptDataSource::readCustomType: Tried to read a FIXED_DICT into a stream when already "
-                     "reading a collection.\n");
-    return false;
+    if (!customReadAllowed(int(state_), current(),
+                           "ScriptDataSource::readCustomType: Tried to read a FIXED_DICT into a DataSection when "
+                           "already reading a collection.\n")) {
+        return false;
+    }
+    if (!type.hasCustomClass()) {
+        OV_LOG_TEXT(Logging::Level::Error, kCategory,
+                    "ScriptDataSink::readCustomType: Tried to read a FIXED_DICT into a DataSection without a custom "
+                    "implementation.\n");
+        return false;
+    }
+    ScriptObject instance = instanceOfCustom(type, current());
+    return instance && type.addInstanceToSection(instance, std::move(section));
+}
+
+bool ScriptDataSource::readCustomType(const ScriptDictionaryType& type, BinaryOStream& stream, bool persistentOnly)
+{
+    if (!customReadAllowed(int(state_), current(),
+                           "ScriptDataSource::readCustomType: Tried to read a FIXED_DICT into a stream when already "
+                           "reading a collection.\n")) {
+        return false;
+    }
+    if (!type.hasCustomClass()) {
+        OV_LOG_TEXT(Logging::Level::Error, kCategory,
+                    "ScriptDataSink::readCustomType: Tried to read a FIXED_DICT into a stream without a custom "
+                    "implementation.\n");
+        return false;
+    }
+    if (persistentOnly || !type.hasStreamFunctions()) {
+        ScriptObject instance = instanceOfCustom(type, current());
+        if (!instance) {
+            return false;
+        }
+        type.addInstanceToStream(instance, stream, persistentOnly);
+        return true;
+    }
+    type.addToStreamCustom(current(), stream);
+    return true;
 }
 
 }  // namespace OV

@@ -46,14 +46,14 @@ public:
     bool enterItem(size_t index) override;
     bool leaveItem() override;
 
-    bool beginDictionary(const FixedDictDataType* type) override;
+    bool beginDictionary(const ScriptDictionaryType* type) override;
     bool enterField(const std::string& name) override;
     bool leaveField() override;
 
     bool readCustomType(const ScriptConvertedType& type, SmartPointer<DataSection> section) override;
     bool readCustomType(const ScriptConvertedType& type, BinaryOStream& stream, bool persistentOnly) override;
-    bool readCustomType(const FixedDictDataType& type, SmartPointer<DataSection> section) override;
-    bool readCustomType(const FixedDictDataType& type, BinaryOStream& stream, bool persistentOnly) override;
+    bool readCustomType(const ScriptDictionaryType& type, SmartPointer<DataSection> section) override;
+    bool readCustomType(const ScriptDictionaryType& type, BinaryOStream& stream, bool persistentOnly) override;
 
 private:
     enum class Collection { None = 0, Sequence = 1, Dictionary = 2 };

@@ -9,8 +9,10 @@
 #include "entitydef/data_sink.h"
 #include "entitydef/data_source.h"
 #include "entitydef/md5_calculator.h"
+#include "entitydef/packed_length.h"
 #include "entitydef/property_owner.h"
 #include "entitydef/script_data_sink.h"
+#include "entitydef/script_data_source.h"
 #include "pyscript/init_time_job.h"
 
 namespace OV {
@@ -179,6 +181,45 @@ private:
     bool& isNone_;
 };
 
+class FixedDictStreamedStreamElement final : public DataType::StreamElement {
+public:
+    FixedDictStreamedStreamElement(const FixedDictDataType& type, bool& isNone, bool persistentOnly)
+        : type_(type), isNone_(isNone), persistentOnly_(persistentOnly)
+    {
+    }
+
+    bool customTypeName(std::string& name) const override
+    {
+        name = type_.customTypeName();
+        return true;
+    }
+    bool allowsNone() const override { return type_.allowNone(); }
+    bool isCustomStreamed() const override { return true; }
+
+    bool fromSourceToStream(DataSource& source, BinaryOStream& stream) const override
+    {
+        bool ok = true;
+        if (!writeNoneByte(type_, source, stream, isNone_, ok)) {
+            return ok;
+        }
+        return source.readCustomType(type_, stream, persistentOnly_);
+    }
+
+    bool fromStreamToSink(BinaryIStream& stream, DataSink& sink) const override
+    {
+        bool ok = true;
+        if (!readNoneByte(type_, stream, sink, isNone_, ok)) {
+            return ok;
+        }
+        return sink.writeCustomType(type_, stream, persistentOnly_);
+    }
+
+private:
+    const FixedDictDataType& type_;
+    bool& isNone_;
+    bool persistentOnly_;
+};
+
 class FixedDictEnterFieldStreamElement final : public DataType::StreamElement {
 public:
     explicit FixedDictEnterFieldStreamElement(const FixedDictField& field) : field_(field) {}
@@ -299,7 +340,11 @@ bool FixedDictDataType::getDefaultValue(DataSink& sink) const
         return sink.writeNone(true);
     }
     auto* scriptSink = dynamic_cast<ScriptDataSink*>(&sink);
-    return scriptSink != nullptr && scriptSink->write(createDefaultInstance());
+    if (scriptSink == nullptr) {
+        return false;
+    }
+    ScriptObject instance = createDefaultInstance();
+    return scriptSink->write(hasCustomClass() ? createCustomClassFromInstance(instance) : instance);
 }
 
 bool FixedDictDataType::isSameType(ScriptObject value) const
@@ -307,6 +352,9 @@ bool FixedDictDataType::isSameType(ScriptObject value) const
     PyObject* object = value.get();
     if (allowNone_ && object == Py_None) {
         return true;
+    }
+    if (hasCustomClass()) {
+        return isSameTypeFn_ ? isSameTypeCustom(value) : bool(createInstanceFromCustomClass(value));
     }
     if (PyFixedDictDataInstance::isInstanceOfType(object, this)) {
         return true;
@@ -342,6 +390,9 @@ bool FixedDictDataType::addToSection(DataSource& source, DataSectionPtr section)
             return true;
         }
     }
+    if (hasCustomClass()) {
+        return source.readCustomType(*this, section);
+    }
     if (!source.beginDictionary(this)) {
         return false;
     }
@@ -369,6 +420,9 @@ bool FixedDictDataType::createFromSection(DataSectionPtr section, DataSink& sink
             return true;
         }
     }
+    if (hasCustomClass()) {
+        return sink.writeCustomType(*this, section);
+    }
     if (!sink.beginDictionary(this)) {
         return false;
     }
@@ -391,6 +445,28 @@ ScriptObject FixedDictDataType::attach(ScriptObject value, PropertyOwnerBase* ow
     if (allowNone_ && object == Py_None) {
         return value;
     }
+    if (hasCustomClass()) {
+        if (isSameTypeFn_ && !isSameTypeCustom(value)) {
+            OV_LOG_TEXT(Logging::Level::Error, "Other", "FixedDictDataType::attach: Trying to attach an invalid custom type\n");
+            return {};
+        }
+        ScriptObject dictionary = getDictFromCustomClass(value);
+        if (PyFixedDictDataInstance::isInstanceOfType(dictionary.get(), this)) {
+            PyFixedDictDataInstance* instance = instanceOf(dictionary.get());
+            if (instance->owner() == nullptr) {
+                instance->setOwner(owner, index);
+                return value;
+            }
+            auto* copy = new PyFixedDictDataInstance(const_cast<FixedDictDataType*>(this), fields_, *instance);
+            ScriptObject copied = ScriptObject::steal(copy);
+            copy->setOwner(owner, index);
+            return createCustomClassFromInstance(copied);
+        }
+        if (!isSameTypeFn_ && !createInstanceFromMappingObj(dictionary.get())) {
+            return {};
+        }
+        return value;
+    }
     ScriptObject result;
     if (PyFixedDictDataInstance::isInstanceOfType(object, this)) {
         if (instanceOf(object)->owner() == nullptr) {
@@ -411,6 +487,12 @@ ScriptObject FixedDictDataType::attach(ScriptObject value, PropertyOwnerBase* ow
 
 void FixedDictDataType::detach(ScriptObject value) const
 {
+    if (!value || value.get() == Py_None) {
+        return;
+    }
+    if (hasCustomClass()) {
+        value = getDictFromCustomClass(value);
+    }
     if (PyFixedDictDataInstance::isFixedDictValue(value.get())) {
         instanceOf(value.get())->clearOwner();
     }
@@ -419,6 +501,12 @@ void FixedDictDataType::detach(ScriptObject value) const
 PropertyOwnerBase* FixedDictDataType::asOwner(ScriptObject value) const
 {
     PyObject* object = value.get();
+    if (object != nullptr && object != Py_None && hasCustomClass()) {
+        ScriptObject dictionary = getDictFromCustomClass(value);
+        if (PyFixedDictDataInstance::isFixedDictValue(dictionary.get())) {
+            return instanceOf(dictionary.get());
+        }
+    }
     if (PyFixedDictDataInstance::isFixedDictValue(object)) {
         return instanceOf(object);
     }
@@ -434,6 +522,10 @@ void FixedDictDataType::addToMD5(IMD5Calculator& md5, const char* key) const
 {
     md5.beginGroup(key, false);
     md5.addCString("name", "FixedDict");
+    if (namesClass()) {
+        md5.addString("moduleName", moduleName_.data(), moduleName_.size());
+        md5.addString("instanceName", instanceName_.data(), instanceName_.size());
+    }
     md5.addBool("allowNone", allowNone_);
     md5.beginGroup("fields", true);
     for (const FixedDictField& field : fields_.fields()) {
@@ -454,6 +546,12 @@ bool FixedDictDataType::operator<(const DataType& other) const
     const auto& that = static_cast<const FixedDictDataType&>(other);
     if (customTypeName_ != that.customTypeName_) {
         return customTypeName_ < that.customTypeName_;
+    }
+    if (moduleName_ != that.moduleName_) {
+        return moduleName_ < that.moduleName_;
+    }
+    if (instanceName_ != that.instanceName_) {
+        return instanceName_ < that.instanceName_;
     }
     if (allowNone_ != that.allowNone_) {
         return !allowNone_;
@@ -486,6 +584,9 @@ std::string FixedDictDataType::typeName() const
     if (!customTypeName_.empty()) {
         name += " name:" + customTypeName_;
     }
+    if (namesClass()) {
+        name += " [Implemented by " + moduleName_ + "." + instanceName_ + "]";
+    }
     if (allowNone_) {
         name += " [None Allowed]";
     }
@@ -498,6 +599,10 @@ std::string FixedDictDataType::typeName() const
 DataType::StreamElementPtr FixedDictDataType::getStreamElement(size_t index, size_t& size, bool& isNone,
                                                                bool persistentOnly) const
 {
+    if (hasCustomClass()) {
+        size = fields_.size();
+        return index == 0 ? std::make_unique<FixedDictStreamedStreamElement>(*this, isNone, persistentOnly) : nullptr;
+    }
     // The selected fields: none for a None value, the persistent ones under
     // persistent-only, else all.
     std::vector<const FixedDictField*> selected;
@@ -525,7 +630,7 @@ DataType::StreamElementPtr FixedDictDataType::getStreamElement(size_t index, siz
     return nullptr;
 }
 
-SinkDictionaryType::Stored FixedDictDataType::storeSinkField(const ScriptObject& dictionary, const std::string& name,
+ScriptDictionaryType::Stored FixedDictDataType::storeSinkField(const ScriptObject& dictionary, const std::string& name,
                                                              ScriptObject value) const
 {
     if (!PyFixedDictDataInstance::isFixedDictValue(dictionary.get())) {
@@ -538,6 +643,293 @@ SinkDictionaryType::Stored FixedDictDataType::storeSinkField(const ScriptObject&
     }
     instance->initFieldValue(index, std::move(value));
     return Stored::Yes;
+}
+
+void FixedDictDataType::setCustomClass(std::string moduleName, std::string instanceName, bool ignoreImportFailure)
+{
+    moduleName_ = std::move(moduleName);
+    instanceName_ = std::move(instanceName);
+    customClassResolved_ = false;
+    setCustomClassFunctions(ignoreImportFailure);
+}
+
+void FixedDictDataType::setCustomClassFunctions(bool ignoreImportFailure) const
+{
+    customClassResolved_ = true;
+    ScriptObject module = ScriptObject::steal(PyImport_ImportModule(moduleName_.c_str()));
+    if (!module) {
+        if (ignoreImportFailure) {
+            customClassResolved_ = false;
+            PyErr_Clear();
+        } else {
+            OV_LOGF(Logging::Level::Error, "Other", "FixedDictDataType::setCustomClassImplementor: Unable to import %s\n",
+                    moduleName_);
+            PyErr_Print();
+        }
+        return;
+    }
+    implementor_ = ScriptObject::steal(PyObject_GetAttrString(module.get(), instanceName_.c_str()));
+    if (!implementor_) {
+        OV_LOGF(Logging::Level::Error, "Other",
+                "FixedDictDataType::setCustomClassImplementor: Unable to import %s from %s\n", instanceName_,
+                moduleName_);
+        PyErr_Print();
+        return;
+    }
+    auto lookUp = [this](const char* name) {
+        ScriptObject function = ScriptObject::steal(PyObject_GetAttrString(implementor_.get(), name));
+        if (!function) {
+            PyErr_Clear();
+        }
+        return function;
+    };
+    getDictFromObjFn_ = lookUp("getDictFromObj");
+    if (!getDictFromObjFn_) {
+        OV_LOGF(Logging::Level::Error, "Other",
+                "FixedDictDataType::setCustomClassImplementor: %s.%s is missing method getDictFromObj\n", moduleName_,
+                instanceName_);
+    }
+    createObjFromDictFn_ = lookUp("createObjFromDict");
+    if (!createObjFromDictFn_) {
+        OV_LOGF(Logging::Level::Error, "Other",
+                "FixedDictDataType::setCustomClassImplementor: %s.%s is missing method createObjFromDict\n",
+                moduleName_, instanceName_);
+    }
+    isSameTypeFn_ = lookUp("isSameType");
+    if (!isSameTypeFn_) {
+        OV_LOGF(Logging::Level::Info, "Other",
+                "FixedDictDataType::setCustomClassImplementor: %s.%s is missing method isSameType\n", moduleName_,
+                instanceName_);
+    }
+    addToStreamFn_ = lookUp("addToStream");
+    createFromStreamFn_ = lookUp("createFromStream");
+    if (bool(addToStreamFn_) != bool(createFromStreamFn_)) {
+        OV_LOGF(Logging::Level::Error, "Other",
+                "FixedDictDataType::setCustomClassImplementor: %s.%s must implement both addToStream and "
+                "createFromStream, or implement neither\n",
+                moduleName_, instanceName_);
+        addToStreamFn_.reset();
+        createFromStreamFn_.reset();
+    }
+}
+
+bool FixedDictDataType::hasCustomClass() const
+{
+    if (!customClassResolved_) {
+        setCustomClassFunctions(false);
+    }
+    return bool(implementor_);
+}
+
+void FixedDictDataType::clearScriptBindings()
+{
+    implementor_.reset();
+    getDictFromObjFn_.reset();
+    createObjFromDictFn_.reset();
+    isSameTypeFn_.reset();
+    addToStreamFn_.reset();
+    createFromStreamFn_.reset();
+}
+
+void FixedDictDataType::reloadScriptBindings()
+{
+    if (implementor_) {
+        clearScriptBindings();
+        setCustomClassFunctions(false);
+    }
+}
+
+namespace {
+
+// Calls a class function with one argument; empty on failure (printed).
+ScriptObject callWith(const ScriptObject& function, PyObject* argument)
+{
+    if (!function) {
+        return {};
+    }
+    ScriptObject result = ScriptObject::steal(PyObject_CallFunctionObjArgs(function.get(), argument, nullptr));
+    return result;
+}
+
+}  // namespace
+
+bool FixedDictDataType::isSameTypeCustom(const ScriptObject& value) const
+{
+    ScriptObject result = callWith(isSameTypeFn_, value.get());
+    if (!result) {
+        OV_LOGF(Logging::Level::Error, "Other", "FixedDictDataType::isSameTypeCustom: %s.%s.isSameType call failed\n",
+                moduleName_, instanceName_);
+        PyErr_Print();
+        return false;
+    }
+    if (!PyBool_Check(result.get())) {
+        OV_LOGF(Logging::Level::Info, "Other",
+                "FixedDictDataType::isSameTypeCustom: %s.%s.isSameType method returned non-bool object\n",
+                moduleName_, instanceName_);
+    }
+    const int truth = PyObject_IsTrue(result.get());
+    PyErr_Clear();
+    return truth > 0;
+}
+
+ScriptObject FixedDictDataType::getDictFromCustomClass(const ScriptObject& value) const
+{
+    if (!getDictFromObjFn_) {
+        return {};
+    }
+    ScriptObject result = callWith(getDictFromObjFn_, value.get());
+    if (!result) {
+        OV_LOGF(Logging::Level::Error, "Other",
+                "FixedDictDataType::getDictFromCustomClass: %s.%s.getDictFromObj call failed\n", moduleName_,
+                instanceName_);
+        PyErr_Print();
+        return {};
+    }
+    if (!isMapping(result.get())) {
+        OV_LOGF(Logging::Level::Error, "Other",
+                "FixedDictDataType::getDictFromCustomClass: %s.%s.getDictFromObj returned non-dictionary object\n",
+                moduleName_, instanceName_);
+        return {};
+    }
+    return result;
+}
+
+ScriptObject FixedDictDataType::createInstanceFromCustomClass(const ScriptObject& value) const
+{
+    ScriptObject dictionary = getDictFromCustomClass(value);
+    if (!dictionary || PyFixedDictDataInstance::isInstanceOfType(dictionary.get(), this)) {
+        return dictionary;
+    }
+    return createInstanceFromMappingObj(dictionary.get());
+}
+
+ScriptObject FixedDictDataType::createCustomClassFromInstance(const ScriptObject& instance) const
+{
+    if (!createObjFromDictFn_) {
+        return {};
+    }
+    ScriptObject result = callWith(createObjFromDictFn_, instance.get());
+    if (!result) {
+        OV_LOGF(Logging::Level::Error, "Other",
+                "FixedDictDataType::createCustomClassFromInstance: %s.%s.createObjFromDict call failed\n", moduleName_,
+                instanceName_);
+        PyErr_Print();
+    }
+    return result;
+}
+
+void FixedDictDataType::addToStreamCustom(const ScriptObject& value, BinaryOStream& stream) const
+{
+    ScriptObject bytes = callWith(addToStreamFn_, value.get());
+    if (!bytes) {
+        OV_LOGF(Logging::Level::Error, "Other", "FixedDictDataType::addToStreamCustom: %s.%s.addToStream call failed\n",
+                moduleName_, instanceName_);
+        PyErr_Print();
+        writePackedString(stream, {});
+        return;
+    }
+    if (!PyString_Check(bytes.get())) {
+        OV_LOGF(Logging::Level::Error, "Other",
+                "FixedDictDataType::addToStreamCustom: %s.%s.addToStream method returned non-string object\n",
+                moduleName_, instanceName_);
+        writePackedString(stream, {});
+        return;
+    }
+    if (!writePackedString(stream, std::string_view(PyString_AS_STRING(bytes.get()),
+                                                    size_t(PyString_GET_SIZE(bytes.get()))))) {
+        OV_LOGF(Logging::Level::Error, "Other",
+                "FixedDictDataType::addToStreamCustom: %s.%s.addToStream returned %zd bytes, too many to stream\n",
+                moduleName_, instanceName_, PyString_GET_SIZE(bytes.get()));
+    }
+}
+
+ScriptObject FixedDictDataType::createFromStreamCustom(BinaryIStream& stream) const
+{
+    std::string_view bytes;
+    if (!readPackedString(stream, bytes)) {
+        OV_LOG_TEXT(Logging::Level::Error, "Other",
+                    "FixedDictDataType::createFromStreamCustom: Not enough data on stream to read value\n");
+        return {};
+    }
+    ScriptObject text = ScriptObject::steal(PyString_FromStringAndSize(bytes.data(), Py_ssize_t(bytes.size())));
+    ScriptObject result = callWith(createFromStreamFn_, text.get());
+    if (!result) {
+        OV_LOGF(Logging::Level::Error, "Other",
+                "FixedDictDataType::createFromStreamCustom: %s.%s.createFromStream call failed\n", moduleName_,
+                instanceName_);
+        PyErr_Print();
+    }
+    return result;
+}
+
+void FixedDictDataType::addInstanceToStream(const ScriptObject& instance, BinaryOStream& stream,
+                                            bool persistentOnly) const
+{
+    ScriptDataSource source(instance);
+    source.beginDictionary(nullptr);
+    for (const FixedDictField& field : fields_.fields()) {
+        if (persistentOnly && !field.isPersistent) {
+            continue;
+        }
+        source.enterField(field.name);
+        field.type->addToStream(source, stream, persistentOnly);
+        source.leaveField();
+    }
+}
+
+ScriptObject FixedDictDataType::createInstanceFromStream(BinaryIStream& stream, bool persistentOnly) const
+{
+    PyFixedDictDataInstance* instance = newInstance();
+    ScriptObject result = ScriptObject::steal(instance);
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        const FixedDictField& field = fields_[i];
+        ScriptDataSink sink;
+        if (persistentOnly && !field.isPersistent) {
+            if (!createFieldDefault(field, sink)) {
+                return {};
+            }
+        } else if (!field.type->createFromStream(stream, sink, persistentOnly)) {
+            OV_LOG_TEXT(Logging::Level::Error, "Other",
+                        "FixedDictDataType::createInstanceFromStream: createFromStream failed\n");
+            return {};
+        }
+        instance->initFieldValue(int(i), sink.result());
+    }
+    return result;
+}
+
+bool FixedDictDataType::addInstanceToSection(const ScriptObject& instance, DataSectionPtr section) const
+{
+    if (!section || !PyFixedDictDataInstance::isFixedDictValue(instance.get())) {
+        return false;
+    }
+    const PyFixedDictDataInstance& values = *instanceOf(instance.get());
+    for (size_t i = 0; i < fields_.size() && i < values.fields().size(); ++i) {
+        ScriptDataSource source(values.value(i));
+        if (!fields_[i].type->addToSection(source, section->newSection(fields_[i].name))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+ScriptObject FixedDictDataType::createInstanceFromSection(DataSectionPtr section) const
+{
+    if (!section) {
+        return {};
+    }
+    PyFixedDictDataInstance* instance = newInstance();
+    ScriptObject result = ScriptObject::steal(instance);
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        const FixedDictField& field = fields_[i];
+        ScriptDataSink sink;
+        DataSectionPtr child = section->findChild(field.name);
+        if (!(child ? field.type->createFromSection(child, sink) : createFieldDefault(field, sink))) {
+            return {};
+        }
+        instance->initFieldValue(int(i), sink.result());
+    }
+    return result;
 }
 
 DataTypePtr FixedDictMetaDataType::buildType(DataSection& section)
@@ -602,10 +994,14 @@ DataTypePtr FixedDictMetaDataType::getType(DataSectionPtr section)
     }
     const std::string implementedBy = section->readString("implementedBy");
     if (!implementedBy.empty()) {
-        OV_LOGF(Logging::Level::Error, "Other",
-                "FixedDictMetaDataType::getType: <implementedBy> %s - script classes are not supported",
-                implementedBy);
-        return nullptr;
+        const size_t dot = implementedBy.rfind('.');
+        if (dot == std::string::npos) {
+            OV_LOGF(Logging::Level::Error, "Other",
+                    "FixedDictMetaDataType::getType: <implementedBy> %s - must contain a '.'", implementedBy);
+            return nullptr;
+        }
+        static_cast<FixedDictDataType&>(*type).setCustomClass(implementedBy.substr(0, dot),
+                                                              implementedBy.substr(dot + 1), true);
     }
     return type;
 }

@@ -13,13 +13,13 @@
 #include "entitydef/data_instances/fixed_dict_fields.h"
 #include "entitydef/data_type.h"
 #include "entitydef/meta_data_type.h"
-#include "entitydef/sink_dictionary_type.h"
+#include "entitydef/script_dictionary_type.h"
 
 namespace OV {
 
 class PyFixedDictDataInstance;
 
-class FixedDictDataType final : public DataType, public SinkDictionaryType {
+class FixedDictDataType final : public DataType, public ScriptDictionaryType {
 public:
     FixedDictDataType(MetaDataType* metaDataType, std::vector<FixedDictField> fields, bool allowNone);
 
@@ -33,7 +33,7 @@ public:
     bool getDefaultValue(DataSink& sink) const override;
     DataSectionPtr defaultSection() const override { return defaultSection_; }
     bool isSameType(ScriptObject value) const override;
-    int fixedStreamSize() const override { return streamSize_; }
+    int fixedStreamSize() const override { return addToStreamFn_ ? -1 : streamSize_; }
     bool addToSection(DataSource& source, DataSectionPtr section) const override;
     bool createFromSection(DataSectionPtr section, DataSink& sink) const override;
     ScriptObject attach(ScriptObject value, PropertyOwnerBase* owner, int index) const override;
@@ -45,8 +45,30 @@ public:
     std::string typeName() const override;
     StreamElementPtr getStreamElement(size_t index, size_t& size, bool& isNone, bool persistentOnly) const override;
 
+    void reloadScriptBindings() override;
+    void clearScriptBindings() override;
+
     ScriptObject newSinkDictionary() const override { return createDefaultInstance(); }
     Stored storeSinkField(const ScriptObject& dictionary, const std::string& name, ScriptObject value) const override;
+    bool hasCustomClass() const override;
+    bool hasStreamFunctions() const override { return hasCustomClass() && addToStreamFn_; }
+    ScriptObject createInstanceFromCustomClass(const ScriptObject& value) const override;
+    ScriptObject createCustomClassFromInstance(const ScriptObject& instance) const override;
+    void addInstanceToStream(const ScriptObject& instance, BinaryOStream& stream, bool persistentOnly) const override;
+    ScriptObject createInstanceFromStream(BinaryIStream& stream, bool persistentOnly) const override;
+    bool addInstanceToSection(const ScriptObject& instance, DataSectionPtr section) const override;
+    ScriptObject createInstanceFromSection(DataSectionPtr section) const override;
+    void addToStreamCustom(const ScriptObject& value, BinaryOStream& stream) const override;
+    ScriptObject createFromStreamCustom(BinaryIStream& stream) const override;
+
+    // The script class named by "implementedBy" (module and attribute);
+    // imported now unless that fails and `ignoreImportFailure` is set, in
+    // which case the first use imports it.
+    void setCustomClass(std::string moduleName, std::string instanceName, bool ignoreImportFailure);
+    const std::string& moduleName() const { return moduleName_; }
+    const std::string& instanceName() const { return instanceName_; }
+    bool isSameTypeCustom(const ScriptObject& value) const;
+    ScriptObject getDictFromCustomClass(const ScriptObject& value) const;
 
     // A new value with every field at its type's default.
     ScriptObject createDefaultInstance() const;
@@ -58,6 +80,9 @@ public:
 
 private:
     PyFixedDictDataInstance* newInstance() const;
+    void setCustomClassFunctions(bool ignoreImportFailure) const;
+    // Whether the class (named, or not yet looked up) enters names.
+    bool namesClass() const { return !customClassResolved_ || implementor_; }
 
     FixedDictFields fields_;
     bool allowNone_;
@@ -65,6 +90,15 @@ private:
     DataSectionPtr defaultSection_;
     int streamSize_;
     int pythonFlags_ = 0;
+    std::string moduleName_;
+    std::string instanceName_;
+    mutable bool customClassResolved_ = true;
+    mutable ScriptObject implementor_;
+    mutable ScriptObject getDictFromObjFn_;
+    mutable ScriptObject createObjFromDictFn_;
+    mutable ScriptObject isSameTypeFn_;
+    mutable ScriptObject addToStreamFn_;
+    mutable ScriptObject createFromStreamFn_;
 };
 
 // The meta type "FIXED_DICT": reads "Parent", "Properties", "AllowNone",
