@@ -9,6 +9,7 @@ int main(int argc, char** argv)
     ::testing::AddGlobalTestEnvironment(
         new EntityDefTest::InterpreterEnvironment(
             std::map<std::string, std::string>{{"scripts/entity_defs/alias.xml", TypeTest::kAliasFile},
-                                               {"scripts/client_common/Crew.py", TypeTest::kCrewModule}}));
+                                               {"scripts/client_common/Crew.py", TypeTest::kCrewModule},
+                                               {"scripts/client_common/Shapes.py", TypeTest::kShapesModule}}));
     return RUN_ALL_TESTS();
 }

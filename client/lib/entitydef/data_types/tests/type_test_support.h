@@ -56,6 +56,51 @@ inline constexpr const char* kCrewModule =
     "        return True\n"
     "converting = Converting()\n";
 
+// Script classes that stand in for FIXED_DICT values of fields x and y.
+inline constexpr const char* kShapesModule =
+    "class Point(object):\n"
+    "    def __init__(self, x, y):\n"
+    "        self.x, self.y = x, y\n"
+    "    def __repr__(self):\n"
+    "        return 'Point(%r, %r)' % (self.x, self.y)\n"
+    "class Converter(object):\n"
+    "    def getDictFromObj(self, obj):\n"
+    "        return {'x': obj.x, 'y': obj.y}\n"
+    "    def createObjFromDict(self, d):\n"
+    "        return Point(d['x'], d['y'])\n"
+    "    def isSameType(self, obj):\n"
+    "        return isinstance(obj, Point)\n"
+    "converter = Converter()\n"
+    "class Streaming(Converter):\n"
+    "    def addToStream(self, obj):\n"
+    "        return 'P' * obj.x\n"
+    "    def createFromStream(self, data):\n"
+    "        return Point(len(data), 0)\n"
+    "streaming = Streaming()\n"
+    "class Numbers(Streaming):\n"
+    "    def addToStream(self, obj):\n"
+    "        return 5\n"
+    "numbers = Numbers()\n"
+    "class HalfStream(Converter):\n"
+    "    def addToStream(self, obj):\n"
+    "        return 'x'\n"
+    "halfStream = HalfStream()\n"
+    "class OneBool(Converter):\n"
+    "    def isSameType(self, obj):\n"
+    "        return 1\n"
+    "oneBool = OneBool()\n"
+    "class Holder(object):\n"
+    "    def __init__(self, d):\n"
+    "        self.d = d\n"
+    "class HolderConverter(object):\n"
+    "    def getDictFromObj(self, obj):\n"
+    "        return obj.d\n"
+    "    def createObjFromDict(self, d):\n"
+    "        return Holder(d)\n"
+    "    def isSameType(self, obj):\n"
+    "        return isinstance(obj, Holder)\n"
+    "holder = HolderConverter()\n";
+
 inline DataSectionPtr typeSection(const std::string& name, const char* defaultText = nullptr)
 {
     DataSectionPtr section(new XMLSection(std::string("Type")));
