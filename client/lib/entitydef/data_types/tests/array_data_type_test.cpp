@@ -220,3 +220,34 @@ TEST(ArrayDataType, ServerChangesReplaceElementsAndSlices)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ArrayDataType, PlainListsAreOwnedThroughTheSharedListOwner)
+{
+    const OV::DataTypePtr type = arrayOf("INT8");
+    ScriptObject list = EntityDefTest::value("[1, 2]");
+    OV::PropertyOwnerBase* owner = type->asOwner(list);
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(owner->ownedPropertyCount(), 2);
+    EXPECT_EQ(repr(owner->childScriptKey(1)), "1");
+
+    MemoryOStream value;
+    value.addBlob("\x07", 1);
+    EXPECT_EQ(repr(owner->setOwnedProperty(0, value)), "1");
+    EXPECT_EQ(repr(list), "[7, 2]");
+
+    MemoryOStream outside;
+    outside.addBlob("\x07", 1);
+    EXPECT_FALSE(owner->setOwnedProperty(2, outside)) << "an index outside the list touches nothing";
+    outside.finish();
+    MemoryOStream empty;
+    EXPECT_FALSE(owner->setOwnedProperty(1, empty)) << "a failed read stores nothing";
+    EXPECT_EQ(repr(list), "[7, 2]");
+
+    Logging::testing::ScopedCapture capture;
+    EXPECT_EQ(type->asOwner(EntityDefTest::value("(1, 2)")), nullptr);
+    EXPECT_EQ(capture.matching("ArrayDataType::asOwner: Not implemented for iOS.").size(), 1u);
+}
+
+}  // namespace

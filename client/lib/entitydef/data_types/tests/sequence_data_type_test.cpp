@@ -127,11 +127,13 @@ TEST(TupleDataType, ACountBeyondTheBytesLeftIsRefusedBeforeAnyPlaceIsMade)
 
 TEST(TupleDataType, RefusesValuesOfTheWrongSizeOrElements)
 {
+    const OV::DataTypePtr strings = tupleOf("STRING");
+    const OV::DataTypePtr three = tupleOf("INT8", 3);
     ScopedCapture capture;
-    EXPECT_TRUE(tupleOf("STRING")->isSameType(EntityDefTest::value("['a', 'b']")));
-    EXPECT_FALSE(tupleOf("INT8", 3)->isSameType(EntityDefTest::value("[1, 2, 3, 4]")));
-    EXPECT_FALSE(tupleOf("STRING")->isSameType(EntityDefTest::value("['a', 1]")));
-    EXPECT_FALSE(tupleOf("STRING")->isSameType(EntityDefTest::value("{0: 'a'}")));
+    EXPECT_TRUE(strings->isSameType(EntityDefTest::value("['a', 'b']")));
+    EXPECT_FALSE(three->isSameType(EntityDefTest::value("[1, 2, 3, 4]")));
+    EXPECT_FALSE(strings->isSameType(EntityDefTest::value("['a', 1]")));
+    EXPECT_FALSE(strings->isSameType(EntityDefTest::value("{0: 'a'}")));
     EXPECT_EQ(capture.matching("SequenceDataType::isSameType: Wrong size 4 instead of 3.\n").size(), 1u);
     EXPECT_EQ(capture
                   .matching("SequenceDataType::isSameType: Bad element 1. Expected type STRING, but element was "
