@@ -2,6 +2,8 @@
 
 #include <Python.h>
 
+#include <algorithm>
+
 #include "cstdmf/binary_istream.h"
 #include "cstdmf/log.h"
 #include "cstdmf/memory_istream.h"
@@ -76,8 +78,8 @@ public:
                 count_ = 0;
                 return false;
             }
-            // Every element but a MAILBOX takes a byte or more: a count
-            // beyond the bytes left is refused before places are made.
+            // Every element that carries a value takes a byte or more: a
+            // count beyond the bytes left is refused before places are made.
             if (!type_.countFits(size_t(count), stream.remainingLength())) {
                 OV_LOGF(Logging::Level::Error, "Other",
                         "SequenceStartStreamElement::fromStreamToSink: Count %d is more than the %d bytes left on "
@@ -179,7 +181,9 @@ SequenceDataType::SequenceDataType(MetaDataType* metaDataType, DataTypePtr eleme
 
 bool SequenceDataType::countFits(size_t count, int32_t remaining) const
 {
-    return count <= size_t(remaining) || (elementType_->clientSafetyFlags() & 2) != 0;
+    // An element that takes no bytes (a MAILBOX) has no value to send
+    // either, so no type is exempt.
+    return count <= size_t(std::max(remaining, 0));
 }
 
 bool SequenceDataType::getDefaultValue(DataSink& sink) const

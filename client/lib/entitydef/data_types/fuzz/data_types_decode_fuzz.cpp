@@ -66,7 +66,7 @@ const FuzzType kinds[] = {
     {"UINT32", true},         {"INT64", true},    {"UINT64", true},  {"FLOAT32", false}, {"FLOAT64", false},
     {"STRING", true},         {"FILEPATH", true}, {"BLOB", true},    {"UNICODE_STRING", false},
     {"VECTOR2", false},       {"VECTOR3", false}, {"VECTOR4", false}, {"PYTHON", false}, {"MAILBOX", false},
-    {"<Type> ARRAY <of> FIXED_DICT <AllowNone> true <Properties> <a><Type> INT16 </Type></a>"
+    {"<Type> ARRAY <of> FIXED_DICT <AllowNone> true </AllowNone><Properties> <a><Type> INT16 </Type></a>"
      "<s><Type> STRING </Type></s></Properties></of></Type>",
      true},
     {"<Type> TUPLE <size> 2 </size><of> ARRAY <of> UINT8 </of><persistAsBlob> true </persistAsBlob></of></Type>", true},

@@ -197,3 +197,17 @@ TEST(FixedDictDataType, AFieldChangeInsideAnArrayElementIsNested)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FixedDictDataType, NestsInsideSequencesFromOneSection)
+{
+    const OV::DataTypePtr type = fromXml("<Type> ARRAY <of> FIXED_DICT <AllowNone> true </AllowNone> <Properties> "
+                                         "<a><Type> INT16 </Type></a><s><Type> STRING </Type></s></Properties></of>"
+                                         "</Type>");
+    ASSERT_TRUE(type);
+    EXPECT_EQ(type->typeName(), "ARRAY of (FIXED_DICT [None Allowed] props a:(INT16), s:(STRING))");
+    EXPECT_EQ(EntityDefTest::repr(TypeTest::read(*type, "\x02\x01\x05\x00\x01x\x00"s)), "[{a: 5, s: 'x'}, None]");
+}
+
+}  // namespace

@@ -120,6 +120,8 @@ TEST(TupleDataType, ACountBeyondTheBytesLeftIsRefusedBeforeAnyPlaceIsMade)
                                "left on the stream\n")
                   .size(),
               1u);
+    EXPECT_FALSE(TypeTest::read(*tupleOf("MAILBOX"), "\xFF\xFF\xFF\xFF"s)) << "elements of no bytes are no exception";
+    EXPECT_EQ(capture.matching("Count 16777215 is more than the 0 bytes").size(), 2u);
     EXPECT_FALSE(TypeTest::read(*tupleOf("INT8"), "\xFF\x01"s));
     EXPECT_EQ(capture.matching("SequenceStartStreamElement::fromStreamToSink: Missing size parameter on stream\n").size(),
               1u);
