@@ -2,6 +2,8 @@
 
 #include <Python.h>
 
+#include <algorithm>
+
 #include "cstdmf/binary_istream.h"
 #include "cstdmf/binary_ostream.h"
 #include "cstdmf/log.h"
@@ -605,22 +607,32 @@ DataType::StreamElementPtr FixedDictDataType::getStreamElement(size_t index, siz
     }
     // The selected fields: none for a None value, the persistent ones under
     // persistent-only, else all.
-    std::vector<const FixedDictField*> selected;
+    const std::vector<FixedDictField>& all = fields_.fields();
+    size_t n = 0;
     if (!isNone) {
-        for (const FixedDictField& field : fields_.fields()) {
-            if (!persistentOnly || field.isPersistent) {
-                selected.push_back(&field);
+        n = persistentOnly ? size_t(std::count_if(all.begin(), all.end(),
+                                                  [](const FixedDictField& field) { return field.isPersistent; }))
+                           : all.size();
+    }
+    // The k-th selected field.
+    auto selected = [&](size_t k) -> const FixedDictField& {
+        if (!persistentOnly) {
+            return all[k];
+        }
+        for (const FixedDictField& field : all) {
+            if (field.isPersistent && k-- == 0) {
+                return field;
             }
         }
-    }
-    const size_t n = selected.size();
+        return all.back();
+    };
     size = n;
     if (index == 0) {
         return std::make_unique<FixedDictStartStreamElement>(*this, isNone);
     }
     if (index <= 2 * n) {
         if (index % 2 == 1) {
-            return std::make_unique<FixedDictEnterFieldStreamElement>(*selected[(index - 1) / 2]);
+            return std::make_unique<FixedDictEnterFieldStreamElement>(selected((index - 1) / 2));
         }
         return std::make_unique<FixedDictLeaveFieldStreamElement>();
     }
