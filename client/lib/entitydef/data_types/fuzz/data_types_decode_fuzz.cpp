@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         }
     }
     // Imported now: the files go with the directory.
-    Py_XDECREF(PyImport_ImportModule("FuzzTypes"));
+    ScriptObject::steal(PyImport_ImportModule("FuzzTypes"));
     std::filesystem::remove_all(root);
     return 0;
 }

@@ -54,7 +54,11 @@ inline constexpr const char* kCrewModule =
     "        calls.append('fromStreamToSection')\n"
     "        section.asString = data.lower()\n"
     "        return True\n"
-    "converting = Converting()\n";
+    "converting = Converting()\n"
+    "class Holder(object):\n"
+    "    changes = []\n"
+    "    def set_hp(self, old):\n"
+    "        Holder.changes.append(old)\n";
 
 // Script classes that stand in for FIXED_DICT values of fields x and y.
 inline constexpr const char* kShapesModule =
