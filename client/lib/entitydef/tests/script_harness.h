@@ -19,6 +19,13 @@
 
 namespace EntityDefTest {
 
+// The root of the mounted resource tree while the environment is up.
+inline std::string& resourceRoot()
+{
+    static std::string root;
+    return root;
+}
+
 class InterpreterEnvironment final : public ::testing::Environment {
 public:
     // Resource files (path below the root, content) the tree holds.
@@ -28,6 +35,7 @@ public:
     {
         root_ = std::make_unique<OVTest::TempDir>();
         const std::string root = root_->path().string();
+        resourceRoot() = root;
         root_->write("scripts/client_common/ov_site.py", "");
         for (const auto& [path, content] : files_) {
             root_->write(path, content);
