@@ -10,6 +10,7 @@ int main(int argc, char** argv)
         new EntityDefTest::InterpreterEnvironment(
             std::map<std::string, std::string>{{"scripts/entity_defs/alias.xml", TypeTest::kAliasFile},
                                                {"scripts/client_common/Crew.py", TypeTest::kCrewModule},
-                                               {"scripts/client_common/Shapes.py", TypeTest::kShapesModule}}));
+                                               {"scripts/client_common/Shapes.py", TypeTest::kShapesModule},
+                                               {"scripts/client_common/OVTwoWay.py", "def createError(name, args):\n    return (name, args)\n"}}));
     return RUN_ALL_TESTS();
 }
