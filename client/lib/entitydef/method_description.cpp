@@ -3,7 +3,10 @@
 #include <Python.h>
 
 #include "cstdmf/log.h"
+#include "cstdmf/binary_istream.h"
 #include "entitydef/md5_calculator.h"
+#include "entitydef/packed_length.h"
+#include "pyscript/pickler.h"
 #include "entitydef/script_data_sink.h"
 #include "pyscript/init_time_job.h"
 
@@ -24,13 +27,14 @@ TwoWayState& twoWay()
     return state;
 }
 
-// Drops the scripts' error factory before the interpreter stops.
-class TwoWayFiniTimeJob final : public Script::FiniTimeJob {
+// Drops the scripts' error factory before the interpreter stops, after
+// every other job.
+class CreateErrorFuncFiniTimeJob final : public Script::FiniTimeJob {
 public:
-    TwoWayFiniTimeJob() : FiniTimeJob(1) {}
+    CreateErrorFuncFiniTimeJob() : FiniTimeJob(2147483647) {}
     void fini() override { MethodDescription::finiTwoWay(); }
 };
-const TwoWayFiniTimeJob twoWayFiniTimeJob;
+const CreateErrorFuncFiniTimeJob createErrorFuncFiniTimeJob;
 
 // A child that is an XML attribute (`attribute` set) or an element.
 DataSectionPtr childOfKind(DataSection& section, const char* tag, bool attribute)
@@ -309,6 +313,44 @@ bool MethodDescription::areValidReturnValues(const ScriptObject& values) const
             name());
     ScriptErrorPrint().handleError();
     return false;
+}
+
+ScriptObject MethodDescription::createErrorObject(const std::string& errorName, const ScriptObject& args)
+{
+    const ScriptObject& factory = twoWay().createError;
+    if (!factory) {
+        return {};
+    }
+    ScriptObject name = ScriptObject::steal(PyString_FromStringAndSize(errorName.data(), Py_ssize_t(errorName.size())));
+    ScriptObject error = ScriptObject::steal(PyObject_CallFunctionObjArgs(factory.get(), name.get(), args.get(), nullptr));
+    if (!error) {
+        ScriptErrorPrint().handleError();
+    }
+    return error;
+}
+
+bool MethodDescription::createResponseFromStream(BinaryIStream& stream, ScriptObject& result) const
+{
+    const uint8_t status = *static_cast<const uint8_t*>(stream.retrieve(1));
+    if (!stream.error() && status == 0) {
+        if (hasReturnValues_) {
+            if (returnValues_.size() == 0) {
+                result = ScriptObject::borrow(Py_None);
+            } else {
+                ScriptDataSink sink;
+                result = returnValues_.createFromStream(stream, sink, name()) ? sink.result() : ScriptObject();
+            }
+        }
+        return false;
+    }
+    std::string_view errorName;
+    std::string_view pickled;
+    readPackedString(stream, errorName);
+    readPackedString(stream, pickled);
+    ScriptObject args = pickled.empty() ? ScriptObject::steal(PyTuple_New(0))
+                                        : ScriptObject::steal(Pickler::unpickle(std::string(pickled)));
+    result = createErrorObject(std::string(errorName), args);
+    return true;
 }
 
 namespace {

@@ -43,6 +43,14 @@ public:
     bool areValidReturnValues(const ScriptObject& values) const;
     void addToMD5(IMD5Calculator& md5) const;
 
+    // Decodes a two-way reply: true with the error object in `result` for a
+    // failure, false with the return values (None for an empty
+    // <ReturnValues>, empty when they cannot be read) for a success.
+    bool createResponseFromStream(BinaryIStream& stream, ScriptObject& result) const;
+    // The scripts' error object for an error name and its arguments; empty
+    // (the script error printed) when it cannot be made.
+    static ScriptObject createErrorObject(const std::string& errorName, const ScriptObject& args);
+
     // Whether replies of two-way methods can be decoded: the scripts'
     // "OVTwoWay" module and its createError, imported once; a failure is
     // not retried.

@@ -158,3 +158,31 @@ TEST(EntityMethodDescriptions, LoadsOnceAndRefusesWhatClientsCannotSend)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace std::string_literals;
+
+TEST(MethodDescription, TwoWayRepliesGiveValuesOrErrorObjects)
+{
+    const Parsed one = parseMethod("<ReturnValues><v> INT8 </v></ReturnValues>", OV::MethodDescription::kBase);
+    const Parsed none = parseMethod("<ReturnValues/>", OV::MethodDescription::kBase);
+    ASSERT_TRUE(one.ok && none.ok);
+
+    const auto reply = [](const OV::MethodDescription& method, const std::string& bytes) {
+        MemoryOStream stream;
+        stream.addBlob(bytes.data(), int32_t(bytes.size()));
+        ScriptObject result;
+        const bool isError = method.createResponseFromStream(stream, result);
+        return (isError ? "error " : "") + EntityDefTest::repr(result);
+    };
+    EXPECT_EQ(reply(one.method, "\x00\x05"s), "(5,)");
+    EXPECT_EQ(reply(none.method, "\x00"s), "None");
+    EXPECT_EQ(reply(one.method, "\x01\x0aValueError\x00"s), "error ('ValueError', ())");
+    const std::string pickled = "\x80\x02U\x01xq\x01\x85q\x02."s;  // ('x',)
+    EXPECT_EQ(reply(one.method, "\x01\x03" "Bad"s + char(pickled.size()) + pickled), "error ('Bad', ('x',))");
+    ScopedCapture quiet;
+    EXPECT_EQ(reply(one.method, "\x00"s), "<empty>") << "values that cannot be read";
+}
+
+}  // namespace
