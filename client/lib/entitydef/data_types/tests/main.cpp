@@ -11,6 +11,6 @@ int main(int argc, char** argv)
             std::map<std::string, std::string>{{"scripts/entity_defs/alias.xml", TypeTest::kAliasFile},
                                                {"scripts/client_common/Crew.py", TypeTest::kCrewModule},
                                                {"scripts/client_common/Shapes.py", TypeTest::kShapesModule},
-                                               {"scripts/client_common/OVTwoWay.py", "def createError(name, args):\n    return (name, args)\n"}}));
+                                               {"scripts/client_common/OVTwoWay.py", "class TwoWayError(Exception):\n    pass\ndef createError(name, args):\n    return TwoWayError(name, args)\n"}}));
     return RUN_ALL_TESTS();
 }

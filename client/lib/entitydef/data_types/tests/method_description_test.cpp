@@ -178,11 +178,58 @@ TEST(MethodDescription, TwoWayRepliesGiveValuesOrErrorObjects)
     };
     EXPECT_EQ(reply(one.method, "\x00\x05"s), "(5,)");
     EXPECT_EQ(reply(none.method, "\x00"s), "None");
-    EXPECT_EQ(reply(one.method, "\x01\x0aValueError\x00"s), "error ('ValueError', ())");
+    EXPECT_EQ(reply(one.method, "\x01\x0aValueError\x00"s), "error TwoWayError('ValueError', ())");
     const std::string pickled = "\x80\x02U\x01xq\x01\x85q\x02."s;  // ('x',)
-    EXPECT_EQ(reply(one.method, "\x01\x03" "Bad"s + char(pickled.size()) + pickled), "error ('Bad', ('x',))");
+    EXPECT_EQ(reply(one.method, "\x01\x03" "Bad"s + char(pickled.size()) + pickled), "error TwoWayError('Bad', ('x',))");
     ScopedCapture quiet;
     EXPECT_EQ(reply(one.method, "\x00"s), "<empty>") << "values that cannot be read";
+}
+
+}  // namespace
+
+#include "entitydef/two_way_reply.h"
+
+namespace {
+
+// The future's value, or "<Type>: <message>" of its failure.
+std::string outcome(OV::PyFuture& future)
+{
+    ScriptObject value = ScriptObject::steal(future.get());
+    if (value) {
+        return EntityDefTest::repr(value);
+    }
+    PyObject *type, *error, *traceback;
+    PyErr_Fetch(&type, &error, &traceback);
+    PyErr_NormalizeException(&type, &error, &traceback);
+    std::string text = EntityDefTest::repr(ScriptObject::borrow(error));
+    Py_XDECREF(type);
+    Py_XDECREF(error);
+    Py_XDECREF(traceback);
+    return text;
+}
+
+TEST(TwoWayReply, ResolvesTheFutureWithValuesOrTheErrorObject)
+{
+    const auto resolved = [](const char* body, const std::string& bytes) {
+        const Parsed method = parseMethod(body, OV::MethodDescription::kBase);
+        EXPECT_TRUE(method.ok) << body;
+        ScriptObject holder = ScriptObject::steal(new OV::PyFuture);
+        SmartPointer<OV::PyFuture> future(static_cast<OV::PyFuture*>(static_cast<PyObjectPlus*>(holder.get())));
+        MemoryOStream stream;
+        stream.addBlob(bytes.data(), int32_t(bytes.size()));
+        OV::TwoWayReply(method.method, future)(stream);
+        return outcome(*future);
+    };
+    EXPECT_EQ(resolved("<ReturnValues><a> INT8 </a></ReturnValues>", "\x00\x07"s), "7");
+    EXPECT_EQ(resolved("<ReturnValues><a> INT8 </a><b> INT8 </b></ReturnValues>", "\x00\x07\x08"s), "(7, 8)");
+    EXPECT_EQ(resolved("<ReturnValues/>", "\x00"s), "None");
+    EXPECT_EQ(resolved("<ReturnValues/>", "\x01\x0aValueError\x00"s), "TwoWayError('ValueError', ())");
+
+    const Parsed method = parseMethod("<ReturnValues/>", OV::MethodDescription::kBase);
+    ScriptObject holder = ScriptObject::steal(new OV::PyFuture);
+    SmartPointer<OV::PyFuture> future(static_cast<OV::PyFuture*>(static_cast<PyObjectPlus*>(holder.get())));
+    OV::TwoWayReply(method.method, future).fail("REASON_TIMER_EXPIRED");
+    EXPECT_EQ(outcome(*future), "TwoWayError('OVMercuryError', ('REASON_TIMER_EXPIRED',))");
 }
 
 }  // namespace
