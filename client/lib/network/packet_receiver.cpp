@@ -254,20 +254,21 @@ Reason PacketReceiver::processPacket(const Address& source, PacketPtr packet, Re
 Reason PacketReceiver::processFilteredPacket(const Address& source, PacketPtr packet, ReceivingStats* stats)
 {
     const bool verbose = networkInterface_.verbosityLevel() >= 1;
-    const char* from = source.c_str();
+    // Names are formatted only for a line that is written.
+    const auto from = [&source] { return source.c_str(); };
     const auto bytesLeft = [&packet] { return packet->msgEndOffset - Packet::HEADER_SIZE; };
 
     if (packet->totalSize() <= Packet::HEADER_SIZE) {
         if (verbose)
             OV_LOGF(Logging::Level::Info, "Network",
-                    "PacketReceiver::processFilteredPacket( %s ): received undersize packet (%d bytes)\n", from,
+                    "PacketReceiver::processFilteredPacket( %s ): received undersize packet (%d bytes)\n", from(),
                     packet->totalSize());
         return refuseAsCorrupt(stats);
     }
     if (!packet->hasValidFlags()) {
         if (verbose)
             OV_LOGF(Logging::Level::Info, "Network",
-                    "PacketReceiver::processFilteredPacket( %s ): received packet with bad flags %x\n", from,
+                    "PacketReceiver::processFilteredPacket( %s ): received packet with bad flags %x\n", from(),
                     packet->flags());
         return refuseAsCorrupt(stats);
     }
@@ -287,13 +288,13 @@ Reason PacketReceiver::processFilteredPacket(const Address& source, PacketPtr pa
         if (verbose)
             OV_LOGF(Logging::Level::Info, "Network",
                     "PacketReceiver::processFilteredPacket( %s ): Got FLAG_CREATE_CHANNEL on external interface\n",
-                    from);
+                    from());
         return refuseAsCorrupt(stats);
     }
     if (!packet->validateChecksum()) {
         if (verbose)
             OV_LOGF(Logging::Level::Info, "Network", "PacketReceiver::processFilteredPacket( %s ): Invalid checksum\n",
-                    from);
+                    from());
         return refuseAsCorrupt(stats);
     }
     PiggybackProcessor piggybacks(*this, source, stats);
@@ -303,12 +304,10 @@ Reason PacketReceiver::processFilteredPacket(const Address& source, PacketPtr pa
                     "PacketReceiver::processFilteredPacket( %s ): Corrupted piggyback packets\n", source.c_str());
         return refuseAsCorrupt(stats);
     }
-    // The piggybacks reused the address text buffers.
-    from = source.c_str();
     if (!packet->stripChannelTimestamp()) {
         if (verbose)
             OV_LOGF(Logging::Level::Info, "Network",
-                    "PacketReceiver::processFilteredPacket( %s ): Failed to read channel timestamp\n", from);
+                    "PacketReceiver::processFilteredPacket( %s ): Failed to read channel timestamp\n", from());
         return refuseAsCorrupt(stats);
     }
     // An external interface neither writes nor strips the interface id.
@@ -318,7 +317,7 @@ Reason PacketReceiver::processFilteredPacket(const Address& source, PacketPtr pa
                 OV_LOGF(Logging::Level::Info, "Network",
                         "PacketReceiver::processFilteredPacket( %s ): Not enough data for indexed channel footer (%d "
                         "bytes left)\n",
-                        from, bytesLeft());
+                        from(), bytesLeft());
             return refuseAsCorrupt(stats);
         }
         // No channel of this client is indexed, so nothing can find one.
@@ -326,7 +325,7 @@ Reason PacketReceiver::processFilteredPacket(const Address& source, PacketPtr pa
             OV_LOGF(Logging::Level::Info, "Network",
                     "PacketReceiver::processFilteredPacket( %s ): Got indexed channel packet with no finder "
                     "registered\n",
-                    from);
+                    from());
         return refuseAsCorrupt(stats);
     }
 
@@ -338,7 +337,7 @@ Reason PacketReceiver::processFilteredPacket(const Address& source, PacketPtr pa
                 OV_LOGF(Logging::Level::Info, "Network",
                         "PacketReceiver::processFilteredPacket( %s ): Dropping packet due to absence of local "
                         "channel\n",
-                        from);
+                        from());
             return REASON_GENERAL_NETWORK;
         }
         if (channel->hasRemoteFailed()) {
@@ -358,20 +357,20 @@ Reason PacketReceiver::processFilteredPacket(const Address& source, PacketPtr pa
             return REASON_GENERAL_NETWORK;
         }
     }
-    const char* name = channel ? channel->c_str() : from;
+    const auto name = [&channel, &source] { return channel ? channel->c_str() : source.c_str(); };
 
     if (packet->hasFlags(Packet::FLAG_HAS_CUMULATIVE_ACK)) {
         if (!channel) {
             if (verbose)
                 OV_LOGF(Logging::Level::Info, "Network",
-                        "PacketReceiver::processFilteredPacket( %s ): Cumulative ack was not on a channel.\n", from);
+                        "PacketReceiver::processFilteredPacket( %s ): Cumulative ack was not on a channel.\n", from());
             return refuseAsCorrupt(stats);
         }
         SeqNum endSeq = 0;
         if (!packet->stripFooter(endSeq)) {
             if (verbose)
                 OV_LOGF(Logging::Level::Info, "Network",
-                        "PacketReceiver::processFilteredPacket( %s ): Not enough data for cumulative.\n", name);
+                        "PacketReceiver::processFilteredPacket( %s ): Not enough data for cumulative.\n", name());
             return refuseAsCorrupt(stats);
         }
         if (!channel->handleCumulativeAck(endSeq))
@@ -384,14 +383,14 @@ Reason PacketReceiver::processFilteredPacket(const Address& source, PacketPtr pa
                 OV_LOGF(Logging::Level::Info, "Network",
                         "PacketReceiver::processFilteredPacket( %s ): Not enough data for ack count footer (%d bytes "
                         "left)\n",
-                        from, bytesLeft());
+                        from(), bytesLeft());
             return refuseAsCorrupt(stats);
         }
         const int count = packet->numAcks;
         if (count == 0) {
             if (verbose)
                 OV_LOGF(Logging::Level::Info, "Network",
-                        "PacketReceiver::processFilteredPacket( %s ): Packet with FLAG_HAS_ACKS had 0 acks\n", from);
+                        "PacketReceiver::processFilteredPacket( %s ): Packet with FLAG_HAS_ACKS had 0 acks\n", from());
             return refuseAsCorrupt(stats);
         }
         if (bytesLeft() < 4 * count) {
@@ -399,7 +398,7 @@ Reason PacketReceiver::processFilteredPacket(const Address& source, PacketPtr pa
                 OV_LOGF(Logging::Level::Info, "Network",
                         "PacketReceiver::processFilteredPacket( %s ): Not enough footers for %d acks (have %d bytes "
                         "but need %d)\n",
-                        from, count, bytesLeft(), 4 * count);
+                        from(), count, bytesLeft(), 4 * count);
             return refuseAsCorrupt(stats);
         }
         for (int i = 0; i < count; ++i) {
@@ -512,7 +511,8 @@ Reason PacketReceiver::processOrderedPacket(const Address& source, PacketPtr pac
                                             ReceivingStats* stats)
 {
     const bool verbose = networkInterface_.verbosityLevel() >= 1;
-    const char* name = channel != nullptr ? channel->c_str() : source.c_str();
+    // Formatted only for a line that is written.
+    const auto name = [channel, &source] { return channel != nullptr ? channel->c_str() : source.c_str(); };
 
     if (packet->hasFlags(Packet::FLAG_HAS_REQUESTS)) {
         if (!packet->stripFooter(packet->firstRequestOffset)) {
@@ -520,7 +520,7 @@ Reason PacketReceiver::processOrderedPacket(const Address& source, PacketPtr pac
                 OV_LOGF(Logging::Level::Info, "Network",
                         "PacketReceiver::processOrderedPacket( %s ): Not enough data for first request offset (%d "
                         "bytes left)\n",
-                        name, packet->msgEndOffset - Packet::HEADER_SIZE);
+                        name(), packet->msgEndOffset - Packet::HEADER_SIZE);
             return refuseAsCorrupt(stats);
         }
         if (packet->firstRequestOffset > packet->msgEndOffset) {
@@ -528,7 +528,7 @@ Reason PacketReceiver::processOrderedPacket(const Address& source, PacketPtr pac
                 OV_LOGF(Logging::Level::Info, "Network",
                         "PacketReceiver::processOrderedPacket( %s ): First request offset out of bounds (got offset of "
                         "%hu bytes, %d bytes left)\n",
-                        name, packet->firstRequestOffset, packet->msgEndOffset);
+                        name(), packet->firstRequestOffset, packet->msgEndOffset);
             return refuseAsCorrupt(stats);
         }
     }
@@ -542,7 +542,7 @@ Reason PacketReceiver::processOrderedPacket(const Address& source, PacketPtr pac
             if (verbose)
                 OV_LOGF(Logging::Level::Info, "Network",
                         "Nub::processOrderedPacket( %s ): got non-fragment packet, when expecting fragment (#%u)\n",
-                        name, packet->seq);
+                        name(), packet->seq);
             return refuseAsCorrupt(stats);
         }
         chain = std::move(packet);
@@ -550,7 +550,7 @@ Reason PacketReceiver::processOrderedPacket(const Address& source, PacketPtr pac
         if (!packet->stripFragInfo()) {
             if (verbose)
                 OV_LOGF(Logging::Level::Info, "Network",
-                        "PacketReceiver::processOrderedPacket( %s ): Invalid fragment footers\n", name);
+                        "PacketReceiver::processOrderedPacket( %s ): Invalid fragment footers\n", name());
             return refuseAsCorrupt(stats);
         }
         FragmentedBundlePtr* holder = nullptr;
@@ -563,7 +563,7 @@ Reason PacketReceiver::processOrderedPacket(const Address& source, PacketPtr pac
                     OV_LOGF(Logging::Level::Info, "Network",
                             "PacketReceiver::processOrderedPacket( %s ): Discarding abandoned stale overlapping "
                             "fragmented bundle from seq %u to %u\n",
-                            name, packet->fragBegin, it->second->lastFragment());
+                            name(), packet->fragBegin, it->second->lastFragment());
                 fragmentedBundles_.erase(it);
             } else {
                 holder = &it->second;
@@ -586,7 +586,7 @@ Reason PacketReceiver::processOrderedPacket(const Address& source, PacketPtr pac
                     OV_LOGF(Logging::Level::Error, "Network",
                             "PacketReceiver::processOrderedPacket( %s ): Bundle (#%u,#%u) is missing packets before "
                             "#%u\n",
-                            name, packet->fragBegin, packet->fragEnd, packet->seq);
+                            name(), packet->fragBegin, packet->fragEnd, packet->seq);
                 return refuseAsCorrupt(stats);
             }
             FragmentedBundlePtr bundle(new FragmentedBundle(std::move(packet)));
