@@ -1,8 +1,8 @@
 #include "cstdmf/crash_handler.h"
-#include "ovapp/ov_win_main.h"
+#include "ovclient/ov_win_main.h"
 
-int main()
+int main(int argc, char** argv)
 {
     OV::installCrashHandler();
-    return OV::OVWinMain();
+    return OV::OVWinMain(argc, argv);
 }

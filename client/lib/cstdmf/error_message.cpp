@@ -95,4 +95,10 @@ void criticalErrorFormat(const ErrorMessageHelper& site, const char* format, ...
     ErrorMessageHelper::criticalMessage(site, text);
 }
 
+void fatalAssertion(const ErrorMessageHelper& site, const char* condition)
+{
+    criticalErrorFormat(site, "FATAL ERROR: \"%s\"\n%s(%d)%s%s\n", condition, site.fileName, site.line,
+                        site.functionName, "");
+}
+
 }  // namespace OV

@@ -50,6 +50,10 @@ namespace OV {
 [[noreturn]] void criticalErrorFormat(const ErrorMessageHelper& site, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 
+// The fatal assertion: "FATAL ERROR: \"<condition>\"\n<file>(<line>)<function>\n",
+// raised as a fatal error.
+[[noreturn]] void fatalAssertion(const ErrorMessageHelper& site, const char* condition);
+
 }  // namespace OV
 
 #define OV_DETAIL_ERROR_SITE(var, macro)                                                        \
@@ -61,6 +65,13 @@ namespace OV {
     do {                                                                                        \
         OV_DETAIL_ERROR_SITE(ovErrorSite, "CRITICAL_MSG");                                      \
         ::OV::criticalErrorFormat(ovErrorSite, __VA_ARGS__);                                    \
+    } while (0)
+
+// A failed condition that ends the process; `condition` is its text.
+#define MF_EXIT(condition)                                                                      \
+    do {                                                                                        \
+        OV_DETAIL_ERROR_SITE(ovErrorSite, "MF_EXIT");                                           \
+        ::OV::fatalAssertion(ovErrorSite, condition);                                           \
     } while (0)
 
 // printf form.

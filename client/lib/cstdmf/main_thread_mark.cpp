@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "cstdmf/simple_thread.h"
+
 namespace {
 
 thread_local bool mainThreadMark = false;
@@ -13,7 +15,14 @@ const bool firstThreadMarked = [] {
     return true;
 }();
 
+const uint32_t firstThreadId = SimpleThread::currentId();
+
 } // namespace
+
+uint32_t mainThreadID()
+{
+    return firstThreadId;
+}
 
 bool mayActForMainThread()
 {

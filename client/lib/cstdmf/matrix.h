@@ -3,6 +3,8 @@
 #include "cstdmf/vector3.h"
 #include "cstdmf/vector4.h"
 
+struct Quaternion;
+
 // Row-major 4x4 float matrix: rows 0 to 2 are the axes, row 3 the
 // translation (a point p maps to p x M, so A x B applies A first). Axes are
 // left-handed with y up; angles are radians. The operations below are
@@ -52,6 +54,13 @@ struct Matrix {
   // This matrix becomes the inverse of `source` (which may be this matrix).
   // False when `source` has no finite inverse; this matrix is then unchanged.
   bool invert(const Matrix& source);
+
+  // Splits the matrix into scale (lengths of rows 0 to 2), rotation and
+  // translation (row 3). A row whose length lies within 0.0004 of zero
+  // gives the identity rotation and false; a left-handed row set gets a
+  // negative z scale so that the rotation stays proper. Defined with the
+  // quaternion.
+  bool decompose(Vector3& translation, Quaternion& rotation, Vector3& scale) const;
 
   friend constexpr bool operator==(const Matrix& a, const Matrix& b) {
     for (int r = 0; r < 4; ++r)

@@ -3,26 +3,30 @@
 #include "cstdmf/string_conversion.h"
 #include "zuCore/command_line.h"
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace OVUtil {
 namespace {
 
+int processArgc = 0;
+char** processArgv = nullptr;
+
+// The C runtime calls every function of .init_array with the arguments it
+// hands to main. Kept here at the first priority, so that what runs before
+// main (the crash report's system description) has them as main does.
+void keepProcessArguments(int argc, char** argv, char**)
+{
+    processArgc = argc;
+    processArgv = argv;
+}
+[[gnu::used, gnu::section(".init_array.00101")]] void (*keepArguments)(int, char**, char**) = &keepProcessArguments;
+
 std::vector<std::u16string> ownArguments()
 {
-    std::ifstream file("/proc/self/cmdline", std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     std::vector<std::u16string> args;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        const std::size_t end = bytes.find('\0', start);
-        const std::size_t stop = end == std::string::npos ? bytes.size() : end;
-        ov_utf8ToWideString(std::string_view(bytes).substr(start, stop - start), args.emplace_back());
-        start = stop + 1;
-    }
+    for (int i = 0; i < processArgc && processArgv != nullptr; ++i)
+        ov_utf8ToWideString(processArgv[i], args.emplace_back());
     return args;
 }
 

@@ -133,3 +133,30 @@ Quaternion Quaternion::squad(const Quaternion& q1, const Quaternion& a, const Qu
 {
     return slerp(slerp(q1, c, t), slerp(a, b, t), 2.f * t * (1.f - t));
 }
+
+bool Matrix::decompose(Vector3& translation, Quaternion& rotation, Vector3& scale) const
+{
+    Vector3 rows[3];
+    for (int i = 0; i < 3; ++i) {
+        rows[i] = axis(i);
+        scale[i] = std::sqrt(rows[i].x * rows[i].x + rows[i].y * rows[i].y + rows[i].z * rows[i].z);
+    }
+    translation = axis(3);
+    for (int i = 0; i < 3; ++i) {
+        if (scale[i] > -0.0004f && scale[i] < 0.0004f) {
+            rotation = Quaternion();
+            return false;
+        }
+    }
+    const Vector3 zFromXy{rows[0].y * rows[1].z - rows[0].z * rows[1].y, rows[0].z * rows[1].x - rows[0].x * rows[1].z,
+                          rows[0].x * rows[1].y - rows[0].y * rows[1].x};
+    if (zFromXy.x * rows[2].x + zFromXy.y * rows[2].y + zFromXy.z * rows[2].z < 0.f) {
+        scale.z = -scale.z;
+    }
+    Matrix unit = identity();
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k)
+            unit.m[i][k] = rows[i][k] / scale[i];
+    rotation = Quaternion::fromMatrix(unit);
+    return true;
+}

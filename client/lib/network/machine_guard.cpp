@@ -100,6 +100,511 @@ void writeWrapped(BinaryOStream& out, MGMPacket* packet, const char* who)
     out.addBlob(wrapped.data(), wrapped.size());
 }
 
+// --- Field visitors ---
+//
+// Each message describes its fields once, in wire order, as a function
+// template over a field visitor (fieldsOf and extensionOf below); the reader
+// and the writer are the two visitors. A reader that meets a list longer than
+// its bytes logs it and stops reading the message there.
+
+template <class C>
+struct ElementOf {
+    using type = typename C::value_type;
+};
+template <class K, class V>
+struct ElementOf<std::multimap<K, V>> {
+    using type = std::pair<K, V>;
+};
+
+template <class C, class E>
+void insert(C& items, E&& element)
+{
+    if constexpr (requires { items.push_back(element); })
+        items.push_back(std::forward<E>(element));
+    else
+        items.insert(std::forward<E>(element));
+}
+
+class FieldReader {
+public:
+    explicit FieldReader(BinaryIStream& in) : in_(in) {}
+
+    void header(MachineGuardMessage& m)
+    {
+        u8(m.kind);
+        u8(m.flags);
+        u16(m.seq);
+    }
+    void u8(uint8_t& value) { read(value); }
+    void u16(uint16_t& value) { read(value); }
+    void u32(uint32_t& value) { read(value); }
+    // A 32-bit value that travels in 16 bits (its high half may follow in
+    // the extension).
+    void low16(uint32_t& value)
+    {
+        if (!stopped_)
+            value = get<uint16_t>(in_);
+    }
+    void raw16(uint16_t& value)
+    {
+        if (!stopped_)
+            value = getRaw16(in_);
+    }
+    void raw32(uint32_t& value)
+    {
+        if (!stopped_)
+            value = getRaw32(in_);
+    }
+    void text(std::string& value)
+    {
+        if (!stopped_)
+            value = getString(in_);
+    }
+    // The high halves of values sent as low16, present when the message
+    // says it has an extension and bytes are left.
+    template <class... Values>
+    void high16(bool present, Values&... values)
+    {
+        if (!stopped_ && present && in_.remainingLength() > 0)
+            (combineHigh(values, get<uint16_t>(in_)), ...);
+    }
+    // A text that ends the message when `present`; absent, it reads empty.
+    void trailingText(std::string& value, bool present)
+    {
+        value.clear();
+        if (!stopped_ && present && in_.remainingLength() > 0)
+            value = getString(in_);
+    }
+    // The count of a list whose entries follow later; `written` matters only
+    // to the writer.
+    template <class Count, class C>
+    size_t count(const C&, size_t /*limit*/, bool /*written*/ = true)
+    {
+        return stopped_ ? 0 : get<Count>(in_);
+    }
+    // The same for a list whose count is not trusted for more entries than
+    // the message has bytes left.
+    template <class Count, class C>
+    size_t entryCount(const C& items, size_t limit, bool written = true)
+    {
+        return stopped_ ? 0 : boundedCount(in_, static_cast<uint32_t>(count<Count>(items, limit, written)));
+    }
+    void blob(std::vector<uint8_t>& bytes, size_t n)
+    {
+        if (stopped_)
+            return;
+        const auto* raw = static_cast<const uint8_t*>(in_.retrieve(static_cast<int32_t>(n)));
+        bytes.assign(raw, raw + (in_.error() ? 0 : n));
+    }
+    template <class C, class Each>
+    void items(C& items, size_t n, Each each)
+    {
+        boundedItems(items, n, 0, nullptr, each);
+    }
+    // Entries of at least minBytes each; a shorter rest is logged as `what`
+    // and ends the message.
+    template <class C, class Each>
+    void boundedItems(C& items, size_t n, int32_t minBytes, const char* what, Each each)
+    {
+        items.clear();
+        for (size_t i = 0; i < n && !stopped_ && !in_.error(); ++i) {
+            if (in_.remainingLength() < minBytes) {
+                OV_LOGF(Logging::Level::Error, "Network", "%s (have %d, wanted %d)\n", what, in_.remainingLength(),
+                        minBytes);
+                stopped_ = true;
+                return;
+            }
+            typename ElementOf<C>::type element{};
+            each(*this, element);
+            insert(items, std::move(element));
+        }
+    }
+    // A block behind its 32-bit byte count; what the block's fields leave of
+    // it is skipped, and a count shorter than they are is an error.
+    template <class Fields>
+    void sized(Fields fields)
+    {
+        if (stopped_ || in_.remainingLength() <= 0)
+            return;
+        const uint32_t length = get<uint32_t>(in_);
+        const int32_t before = in_.remainingLength();
+        fields(*this);
+        const int64_t left = int64_t(length) - (before - in_.remainingLength());
+        if (left < 0)
+            in_.error(true);
+        else if (left > 0)
+            in_.retrieve(static_cast<int32_t>(std::min<int64_t>(left, INT32_MAX)));
+    }
+
+private:
+    template <class T>
+    void read(T& value)
+    {
+        if (!stopped_)
+            value = get<T>(in_);
+    }
+
+    BinaryIStream& in_;
+    bool stopped_ = false;
+};
+
+class FieldWriter {
+public:
+    explicit FieldWriter(BinaryOStream& out) : out_(out) {}
+
+    // A message written before takes a new sequence number unless told not
+    // to.
+    void header(MachineGuardMessage& m)
+    {
+        if (m.seqSent && !(m.flags & MachineGuardMessage::FLAG_NO_SEQ_REFRESH))
+            m.refreshSeq();
+        u8(m.kind);
+        u8(m.flags);
+        u16(m.seq);
+        m.seqSent = true;
+    }
+    void u8(uint8_t value) { put<uint8_t>(out_, value); }
+    void u16(uint16_t value) { put<uint16_t>(out_, value); }
+    void u32(uint32_t value) { put<uint32_t>(out_, value); }
+    void low16(uint32_t value) { put<uint16_t>(out_, static_cast<uint16_t>(value)); }
+    void raw16(uint16_t value) { putRaw16(out_, value); }
+    void raw32(uint32_t value) { putRaw32(out_, value); }
+    void text(const std::string& value) { putString(out_, value); }
+    template <class... Values>
+    void high16(bool /*present*/, const Values&... values)
+    {
+        (put<uint16_t>(out_, static_cast<uint16_t>(values >> 16)), ...);
+    }
+    void trailingText(const std::string& value, bool present)
+    {
+        if (present)
+            putString(out_, value);
+    }
+    // At most `limit` entries, or none when not `written`.
+    template <class Count, class C>
+    size_t count(const C& items, size_t limit, bool written = true)
+    {
+        const size_t n = written ? std::min(items.size(), limit) : 0;
+        put<Count>(out_, static_cast<Count>(n));
+        return n;
+    }
+    template <class Count, class C>
+    size_t entryCount(const C& items, size_t limit, bool written = true)
+    {
+        return count<Count>(items, limit, written);
+    }
+    void blob(const std::vector<uint8_t>& bytes, size_t n) { out_.addBlob(bytes.data(), static_cast<int32_t>(n)); }
+    template <class C, class Each>
+    void items(const C& items, size_t n, Each each)
+    {
+        for (const auto& entry : items) {
+            if (n-- == 0)
+                break;
+            typename ElementOf<C>::type element = entry;
+            each(*this, element);
+        }
+    }
+    template <class C, class Each>
+    void boundedItems(const C& items, size_t n, int32_t, const char*, Each each)
+    {
+        this->items(items, n, each);
+    }
+    template <class Fields>
+    void sized(Fields fields)
+    {
+        MemoryOStream block(64);
+        FieldWriter inner(block);
+        fields(inner);
+        put<uint32_t>(out_, static_cast<uint32_t>(block.size()));
+        out_.addBlob(block.data(), block.size());
+    }
+
+private:
+    BinaryOStream& out_;
+};
+
+// --- The messages' fields ---
+
+template <class F>
+void fieldsOf(F& f, MachineGuardMessage& m)
+{
+    f.header(m);
+}
+
+template <class F>
+void fieldsOf(F& f, ProcessMessage& m)
+{
+    f.header(m);
+    f.u8(m.type);
+    f.u8(m.category);
+    f.low16(m.uid);
+    f.low16(m.pid);
+    f.raw16(m.port);
+    f.u16(m.id);
+    f.text(m.name);
+}
+
+template <class F>
+void extensionOf(F& f, ProcessMessage& m)
+{
+    f.sized([&m](auto& block) {
+        for (uint16_t& word : m.extensionWords)
+            block.u16(word);
+        block.text(m.extensionText1);
+        block.text(m.extensionText2);
+        block.high16(m.hasExtension(), m.uid, m.pid);
+    });
+}
+
+template <class F>
+void fieldsOf(F& f, ProcessStatsMessage& m)
+{
+    fieldsOf(f, static_cast<ProcessMessage&>(m));
+    f.u8(m.stat1);
+    f.u8(m.stat2);
+}
+
+template <class F>
+void fieldsOf(F& f, ListenerMessage& m)
+{
+    fieldsOf(f, static_cast<ProcessMessage&>(m));
+    f.text(m.text1);
+    f.text(m.text2);
+}
+
+template <class F>
+void fieldsOf(F& f, SignalMessage& m)
+{
+    fieldsOf(f, static_cast<ProcessMessage&>(m));
+    f.u8(m.signal);
+}
+
+template <class F>
+void fieldsOf(F& f, SignalListenerMessage& m)
+{
+    fieldsOf(f, static_cast<ProcessMessage&>(m));
+    f.text(m.text);
+    f.u8(m.signal);
+}
+
+template <class F>
+void fieldsOf(F& f, ServerAppStateNotificationMessage& m)
+{
+    fieldsOf(f, static_cast<ProcessMessage&>(m));
+    f.raw32(m.addr);
+}
+
+template <class F>
+void fieldsOf(F& f, CreateMessage& m)
+{
+    f.header(m);
+    f.text(m.text1);
+    f.text(m.text2);
+    f.low16(m.uid);
+    f.u8(m.option);
+    f.u32(m.value32);
+    f.u16(m.value16);
+}
+
+template <class F>
+void extensionOf(F& f, CreateMessage& m)
+{
+    f.high16(m.hasExtension(), m.uid);
+}
+
+template <class F>
+void fieldsOf(F& f, CreateWithArgsMessage& m)
+{
+    fieldsOf(f, static_cast<CreateMessage&>(m));
+    const size_t n = f.template entryCount<uint32_t>(m.args, UINT32_MAX);
+    f.items(m.args, n, [](auto& g, std::string& arg) { g.text(arg); });
+}
+
+template <class F>
+void fieldsOf(F& f, UserMessage& m)
+{
+    f.header(m);
+    f.u8(m.options);
+    f.low16(m.uid);
+    for (std::string& text : m.texts)
+        f.text(text);
+    // Records are sent only when the options say so; a reader takes what
+    // the count says.
+    const size_t n = f.template entryCount<uint32_t>(m.records, UINT32_MAX, (m.options & 0x04) != 0);
+    f.items(m.records, n, [](auto& g, UserMessage::Record& record) {
+        g.text(record.text1);
+        g.text(record.text2);
+        g.u32(record.value);
+    });
+    f.trailingText(m.extraText, (m.options & 0x10) != 0);
+}
+
+template <class F>
+void extensionOf(F& f, UserMessage& m)
+{
+    f.high16(m.hasExtension(), m.uid);
+}
+
+template <class F>
+void fieldsOf(F& f, TagsMessage& m)
+{
+    f.header(m);
+    const size_t n = f.template count<uint8_t>(m.tags, 255);
+    f.u8(m.tagFlag);
+    f.items(m.tags, n, [](auto& g, std::string& tag) { g.text(tag); });
+}
+
+template <class F>
+void fieldsOf(F& f, PidMessage& m)
+{
+    f.header(m);
+    f.low16(m.pid);
+    f.u8(m.state);
+}
+
+template <class F>
+void extensionOf(F& f, PidMessage& m)
+{
+    f.high16(m.hasExtension(), m.pid);
+}
+
+template <class F>
+void fieldsOf(F& f, ErrorMessage& m)
+{
+    f.header(m);
+    f.u8(m.severity);
+    f.text(m.message);
+}
+
+template <class F>
+void fieldsOf(F& f, QueryInterfaceMessage& m)
+{
+    f.header(m);
+    f.u32(m.value);
+}
+
+template <class F>
+void fieldsOf(F& f, MachinePlatformMessage& m)
+{
+    f.header(m);
+    f.text(m.platform);
+}
+
+template <class F>
+void fieldsOf(F& f, WholeMachineMessage& m)
+{
+    f.header(m);
+    f.text(m.text);
+    f.u16(m.value16);
+    const size_t byteCount = f.template count<uint8_t>(m.bytes, 255);
+    const size_t recordCount = f.template count<uint8_t>(m.records, 255);
+    for (uint8_t* byte : {&m.byte1, &m.byte2, &m.byte3, &m.byte4})
+        f.u8(*byte);
+    f.blob(m.bytes, byteCount);
+    f.items(m.records, recordCount, [](auto& g, WholeMachineMessage::Record& record) {
+        g.text(record.name);
+        for (uint8_t& byte : record.bytes)
+            g.u8(byte);
+    });
+}
+
+template <class F>
+void fieldsOf(F& f, HighPrecisionMachineMessage& m)
+{
+    f.header(m);
+    f.text(m.text);
+    f.u16(m.value16);
+    const size_t byteCount = f.template count<uint8_t>(m.bytes, 255);
+    const size_t recordCount = f.template count<uint8_t>(m.records, 255);
+    for (uint8_t* byte : {&m.byte1, &m.byte2, &m.byte3, &m.byte4})
+        f.u8(*byte);
+    f.blob(m.bytes, byteCount);
+    f.u8(m.byte5);
+    f.items(m.records, recordCount, [](auto& g, HighPrecisionMachineMessage::Record& record) {
+        g.text(record.name);
+        for (uint32_t& value : record.values)
+            g.u32(value);
+    });
+}
+
+template <class F>
+void fieldsOf(F& f, HostStatusMessage& m)
+{
+    f.header(m);
+    f.u8(m.status);
+    f.low16(m.value);
+}
+
+template <class F>
+void extensionOf(F& f, HostStatusMessage& m)
+{
+    f.high16(m.hasExtension(), m.value);
+}
+
+template <class F>
+void fieldsOf(F& f, MachinedAnnounceMessage& m)
+{
+    f.header(m);
+    f.u8(m.announceType);
+    f.raw32(m.value);
+}
+
+template <class F>
+void fieldsOf(F& f, ConnectionAnnounceMessage& m)
+{
+    f.header(m);
+    const size_t n = f.template count<uint16_t>(m.topLevelNodes, UINT16_MAX);
+    f.boundedItems(m.topLevelNodes, n, 4,
+                   "ConnectionAnnounceMessage::readImpl: Not enough bytes on stream for address",
+                   [](auto& g, uint32_t& address) { g.raw32(address); });
+    f.u8(m.status);
+}
+
+template <class F>
+void fieldsOf(F& f, TreeStatusMessage& m)
+{
+    f.header(m);
+    f.u8(m.state);
+    const size_t topCount = f.template count<uint16_t>(m.topLevelNodes, UINT16_MAX);
+    f.boundedItems(m.topLevelNodes, topCount, 5,
+                   "TreeStatusMessage::readImpl: Not enough bytes on stream for top-level node",
+                   [](auto& g, std::pair<uint32_t, uint8_t>& node) {
+                       g.raw32(node.first);
+                       g.u8(node.second);
+                   });
+    const size_t leafCount = f.template count<uint16_t>(m.leafNodes, UINT16_MAX);
+    f.boundedItems(m.leafNodes, leafCount, 4, "TreeStatusMessage::readImpl: Not enough bytes on stream for leaf node",
+                   [](auto& g, uint32_t& address) { g.raw32(address); });
+}
+
+template <class M>
+void readFields(BinaryIStream& in, M& message)
+{
+    FieldReader reader(in);
+    fieldsOf(reader, message);
+}
+
+template <class M>
+void writeFields(BinaryOStream& out, M& message)
+{
+    FieldWriter writer(out);
+    fieldsOf(writer, message);
+}
+
+template <class M>
+void readExtensionOf(BinaryIStream& in, M& message)
+{
+    FieldReader reader(in);
+    extensionOf(reader, message);
+}
+
+template <class M>
+void writeExtensionOf(BinaryOStream& out, M& message)
+{
+    FieldWriter writer(out);
+    extensionOf(writer, message);
+}
+
 } // namespace
 
 MachineGuardMessage::MachineGuardMessage(uint8_t kind) : kind(kind), seq(nextSequence()) {}
@@ -135,22 +640,7 @@ const char* MachineGuardMessage::kindName() const
 
 const char* MachineGuardMessage::describe() { return kindName(); }
 
-void MachineGuardMessage::readImpl(BinaryIStream& in)
-{
-    kind = get<uint8_t>(in);
-    flags = get<uint8_t>(in);
-    seq = get<uint16_t>(in);
-}
 
-void MachineGuardMessage::writeImpl(BinaryOStream& out)
-{
-    if (seqSent && !(flags & FLAG_NO_SEQ_REFRESH))
-        refreshSeq();
-    put<uint8_t>(out, kind);
-    put<uint8_t>(out, flags);
-    put<uint16_t>(out, seq);
-    seqSent = true;
-}
 
 std::unique_ptr<MachineGuardMessage> MachineGuardMessage::create(BinaryIStream& in)
 {
@@ -216,120 +706,20 @@ const char* ProcessMessage::describe()
     return shared(format("%s (%s) (pid:%u)", name.c_str(), categoryText, pid));
 }
 
-void ProcessMessage::readImpl(BinaryIStream& in)
-{
-    MachineGuardMessage::readImpl(in);
-    type = get<uint8_t>(in);
-    category = get<uint8_t>(in);
-    uid = get<uint16_t>(in);
-    pid = get<uint16_t>(in);
-    port = getRaw16(in);
-    id = get<uint16_t>(in);
-    name = getString(in);
-}
 
-void ProcessMessage::writeImpl(BinaryOStream& out)
-{
-    MachineGuardMessage::writeImpl(out);
-    put<uint8_t>(out, type);
-    put<uint8_t>(out, category);
-    put<uint16_t>(out, static_cast<uint16_t>(uid));
-    put<uint16_t>(out, static_cast<uint16_t>(pid));
-    putRaw16(out, port);
-    put<uint16_t>(out, id);
-    putString(out, name);
-}
 
-void ProcessMessage::readExtension(BinaryIStream& in)
-{
-    if (in.remainingLength() <= 0)
-        return;
-    const uint32_t length = get<uint32_t>(in);
-    const int32_t before = in.remainingLength();
-    for (uint16_t& word : extensionWords)
-        word = get<uint16_t>(in);
-    extensionText1 = getString(in);
-    extensionText2 = getString(in);
-    if (in.remainingLength() > 0 && hasExtension()) {
-        combineHigh(uid, get<uint16_t>(in));
-        combineHigh(pid, get<uint16_t>(in));
-    }
-    const int64_t left = int64_t(length) - (before - in.remainingLength());
-    if (left < 0)
-        in.error(true);
-    else if (left > 0)
-        in.retrieve(static_cast<int32_t>(std::min<int64_t>(left, INT32_MAX)));
-}
 
-void ProcessMessage::writeExtension(BinaryOStream& out)
-{
-    put<uint32_t>(out, static_cast<uint32_t>(12 + wire::stringPrefixSize(extensionText1.size()) +
-                                             extensionText1.size() + wire::stringPrefixSize(extensionText2.size()) +
-                                             extensionText2.size()));
-    for (const uint16_t word : extensionWords)
-        put<uint16_t>(out, word);
-    putString(out, extensionText1);
-    putString(out, extensionText2);
-    put<uint16_t>(out, static_cast<uint16_t>(uid >> 16));
-    put<uint16_t>(out, static_cast<uint16_t>(pid >> 16));
-}
 
 const char* ProcessStatsMessage::describe() { return shared(format("%s (pid:%d)", name.c_str(), int(pid))); }
-void ProcessStatsMessage::readImpl(BinaryIStream& in)
-{
-    ProcessMessage::readImpl(in);
-    stat1 = get<uint8_t>(in);
-    stat2 = get<uint8_t>(in);
-}
-void ProcessStatsMessage::writeImpl(BinaryOStream& out)
-{
-    ProcessMessage::writeImpl(out);
-    put<uint8_t>(out, stat1);
-    put<uint8_t>(out, stat2);
-}
 
 const char* ListenerMessage::describe()
 {
     return shared(format(type == 0x80 ? "RegBirthL:%s" : "RegDeathL:%s", name.c_str()));
 }
-void ListenerMessage::readImpl(BinaryIStream& in)
-{
-    ProcessMessage::readImpl(in);
-    text1 = getString(in);
-    text2 = getString(in);
-}
-void ListenerMessage::writeImpl(BinaryOStream& out)
-{
-    ProcessMessage::writeImpl(out);
-    putString(out, text1);
-    putString(out, text2);
-}
 
 const char* SignalMessage::describe() { return shared(format("SignalMessage: %d", signal)); }
-void SignalMessage::readImpl(BinaryIStream& in)
-{
-    ProcessMessage::readImpl(in);
-    signal = get<uint8_t>(in);
-}
-void SignalMessage::writeImpl(BinaryOStream& out)
-{
-    ProcessMessage::writeImpl(out);
-    put<uint8_t>(out, signal);
-}
 
 const char* SignalListenerMessage::describe() { return shared(format("SignalListenerMessage: %d", signal)); }
-void SignalListenerMessage::readImpl(BinaryIStream& in)
-{
-    ProcessMessage::readImpl(in);
-    text = getString(in);
-    signal = get<uint8_t>(in);
-}
-void SignalListenerMessage::writeImpl(BinaryOStream& out)
-{
-    ProcessMessage::writeImpl(out);
-    putString(out, text);
-    put<uint8_t>(out, signal);
-}
 
 const char* ServerAppStateNotificationMessage::describe()
 {
@@ -337,47 +727,11 @@ const char* ServerAppStateNotificationMessage::describe()
     return shared(format("ServerAppStateNotificationMessage (addr:%s) (name:%s) (pid:%d) (type:%s)",
                          addressText(addr), name.c_str(), int(pid), typeText));
 }
-void ServerAppStateNotificationMessage::readImpl(BinaryIStream& in)
-{
-    ProcessMessage::readImpl(in);
-    addr = getRaw32(in);
-}
-void ServerAppStateNotificationMessage::writeImpl(BinaryOStream& out)
-{
-    ProcessMessage::writeImpl(out);
-    putRaw32(out, addr);
-}
 
 const char* CreateMessage::describe()
 {
     return shared(format("%s: %s/%s (uid:%d)", "CreateMessage", text2.c_str(), text1.c_str(), int(uid)));
 }
-void CreateMessage::readImpl(BinaryIStream& in)
-{
-    MachineGuardMessage::readImpl(in);
-    text1 = getString(in);
-    text2 = getString(in);
-    uid = get<uint16_t>(in);
-    option = get<uint8_t>(in);
-    value32 = get<uint32_t>(in);
-    value16 = get<uint16_t>(in);
-}
-void CreateMessage::writeImpl(BinaryOStream& out)
-{
-    MachineGuardMessage::writeImpl(out);
-    putString(out, text1);
-    putString(out, text2);
-    put<uint16_t>(out, static_cast<uint16_t>(uid));
-    put<uint8_t>(out, option);
-    put<uint32_t>(out, value32);
-    put<uint16_t>(out, value16);
-}
-void CreateMessage::readExtension(BinaryIStream& in)
-{
-    if (in.remainingLength() > 0 && hasExtension())
-        combineHigh(uid, get<uint16_t>(in));
-}
-void CreateMessage::writeExtension(BinaryOStream& out) { put<uint16_t>(out, static_cast<uint16_t>(uid >> 16)); }
 
 const char* CreateWithArgsMessage::describe()
 {
@@ -388,108 +742,11 @@ const char* CreateWithArgsMessage::describe()
     text += "]";
     return shared(text);
 }
-void CreateWithArgsMessage::readImpl(BinaryIStream& in)
-{
-    CreateMessage::readImpl(in);
-    const size_t count = boundedCount(in, get<uint32_t>(in));
-    args.clear();
-    args.reserve(count);
-    for (size_t i = 0; i < count && !in.error(); ++i)
-        args.push_back(getString(in));
-}
-void CreateWithArgsMessage::writeImpl(BinaryOStream& out)
-{
-    CreateMessage::writeImpl(out);
-    put<uint32_t>(out, static_cast<uint32_t>(args.size()));
-    for (const std::string& arg : args)
-        putString(out, arg);
-}
 
 const char* UserMessage::describe() { return shared(format("UserMessage: %s:%u", texts[0].c_str(), uid)); }
-void UserMessage::readImpl(BinaryIStream& in)
-{
-    MachineGuardMessage::readImpl(in);
-    options = get<uint8_t>(in);
-    uid = get<uint16_t>(in);
-    for (std::string& text : texts)
-        text = getString(in);
-    const size_t count = boundedCount(in, get<uint32_t>(in));
-    records.clear();
-    records.reserve(count);
-    for (size_t i = 0; i < count && !in.error(); ++i) {
-        Record record;
-        record.text1 = getString(in);
-        record.text2 = getString(in);
-        record.value = get<uint32_t>(in);
-        records.push_back(record);
-    }
-    extraText.clear();
-    if ((options & 0x10) && in.remainingLength() > 0)
-        extraText = getString(in);
-}
-void UserMessage::writeImpl(BinaryOStream& out)
-{
-    MachineGuardMessage::writeImpl(out);
-    put<uint8_t>(out, options);
-    put<uint16_t>(out, static_cast<uint16_t>(uid));
-    for (const std::string& text : texts)
-        putString(out, text);
-    if (options & 0x04) {
-        put<uint32_t>(out, static_cast<uint32_t>(records.size()));
-        for (const Record& record : records) {
-            putString(out, record.text1);
-            putString(out, record.text2);
-            put<uint32_t>(out, record.value);
-        }
-    } else {
-        put<uint32_t>(out, 0);
-    }
-    if (options & 0x10)
-        putString(out, extraText);
-}
-void UserMessage::readExtension(BinaryIStream& in)
-{
-    if (in.remainingLength() > 0 && hasExtension())
-        combineHigh(uid, get<uint16_t>(in));
-}
-void UserMessage::writeExtension(BinaryOStream& out) { put<uint16_t>(out, static_cast<uint16_t>(uid >> 16)); }
 
-void TagsMessage::readImpl(BinaryIStream& in)
-{
-    MachineGuardMessage::readImpl(in);
-    const uint8_t count = get<uint8_t>(in);
-    tagFlag = get<uint8_t>(in);
-    for (int i = 0; i < count && !in.error(); ++i)
-        tags.push_back(getString(in));
-}
-void TagsMessage::writeImpl(BinaryOStream& out)
-{
-    MachineGuardMessage::writeImpl(out);
-    put<uint8_t>(out, static_cast<uint8_t>(tags.size()));
-    put<uint8_t>(out, tagFlag);
-    for (size_t i = 0; i < tags.size() && i < 255; ++i)
-        putString(out, tags[i]);
-}
 
 const char* PidMessage::describe() { return shared(format("PidMessage: %u %d", pid, state)); }
-void PidMessage::readImpl(BinaryIStream& in)
-{
-    MachineGuardMessage::readImpl(in);
-    pid = get<uint16_t>(in);
-    state = get<uint8_t>(in);
-}
-void PidMessage::writeImpl(BinaryOStream& out)
-{
-    MachineGuardMessage::writeImpl(out);
-    put<uint16_t>(out, static_cast<uint16_t>(pid));
-    put<uint8_t>(out, state);
-}
-void PidMessage::readExtension(BinaryIStream& in)
-{
-    if (in.remainingLength() > 0 && hasExtension())
-        combineHigh(pid, get<uint16_t>(in));
-}
-void PidMessage::writeExtension(BinaryOStream& out) { put<uint16_t>(out, static_cast<uint16_t>(pid >> 16)); }
 
 const char* ErrorMessage::describe()
 {
@@ -497,139 +754,11 @@ const char* ErrorMessage::describe()
                                         "ERROR",   "CRITICAL", "HACK", "ASSET"};
     return shared(format("%s: %s", severity < std::size(names) ? names[severity] : "", message.c_str()));
 }
-void ErrorMessage::readImpl(BinaryIStream& in)
-{
-    MachineGuardMessage::readImpl(in);
-    severity = get<uint8_t>(in);
-    message = getString(in);
-}
-void ErrorMessage::writeImpl(BinaryOStream& out)
-{
-    MachineGuardMessage::writeImpl(out);
-    put<uint8_t>(out, severity);
-    putString(out, message);
-}
 
-void QueryInterfaceMessage::readImpl(BinaryIStream& in)
-{
-    MachineGuardMessage::readImpl(in);
-    value = get<uint32_t>(in);
-}
-void QueryInterfaceMessage::writeImpl(BinaryOStream& out)
-{
-    MachineGuardMessage::writeImpl(out);
-    put<uint32_t>(out, value);
-}
 
-void MachinePlatformMessage::readImpl(BinaryIStream& in)
-{
-    MachineGuardMessage::readImpl(in);
-    platform = getString(in);
-}
-void MachinePlatformMessage::writeImpl(BinaryOStream& out)
-{
-    MachineGuardMessage::writeImpl(out);
-    putString(out, platform);
-}
 
-void WholeMachineMessage::readImpl(BinaryIStream& in)
-{
-    MachineGuardMessage::readImpl(in);
-    text = getString(in);
-    value16 = get<uint16_t>(in);
-    const uint8_t n = get<uint8_t>(in);
-    const uint8_t m = get<uint8_t>(in);
-    byte1 = get<uint8_t>(in);
-    byte2 = get<uint8_t>(in);
-    byte3 = get<uint8_t>(in);
-    byte4 = get<uint8_t>(in);
-    const auto* raw = static_cast<const uint8_t*>(in.retrieve(n));
-    bytes.assign(raw, raw + (in.error() ? 0 : n));
-    records.clear();
-    for (int i = 0; i < m && !in.error(); ++i) {
-        Record record;
-        record.name = getString(in);
-        for (uint8_t& byte : record.bytes)
-            byte = get<uint8_t>(in);
-        records.push_back(record);
-    }
-}
-void WholeMachineMessage::writeImpl(BinaryOStream& out)
-{
-    MachineGuardMessage::writeImpl(out);
-    putString(out, text);
-    put<uint16_t>(out, value16);
-    put<uint8_t>(out, static_cast<uint8_t>(bytes.size()));
-    put<uint8_t>(out, static_cast<uint8_t>(records.size()));
-    for (const uint8_t byte : {byte1, byte2, byte3, byte4})
-        put<uint8_t>(out, byte);
-    out.addBlob(bytes.data(), static_cast<int32_t>(std::min<size_t>(bytes.size(), 255)));
-    for (size_t i = 0; i < records.size() && i < 255; ++i) {
-        putString(out, records[i].name);
-        for (const uint8_t byte : records[i].bytes)
-            put<uint8_t>(out, byte);
-    }
-}
 
-void HighPrecisionMachineMessage::readImpl(BinaryIStream& in)
-{
-    MachineGuardMessage::readImpl(in);
-    text = getString(in);
-    value16 = get<uint16_t>(in);
-    const uint8_t n = get<uint8_t>(in);
-    const uint8_t m = get<uint8_t>(in);
-    byte1 = get<uint8_t>(in);
-    byte2 = get<uint8_t>(in);
-    byte3 = get<uint8_t>(in);
-    byte4 = get<uint8_t>(in);
-    const auto* raw = static_cast<const uint8_t*>(in.retrieve(n));
-    bytes.assign(raw, raw + (in.error() ? 0 : n));
-    byte5 = get<uint8_t>(in);
-    records.clear();
-    for (int i = 0; i < m && !in.error(); ++i) {
-        Record record;
-        record.name = getString(in);
-        for (uint32_t& value : record.values)
-            value = get<uint32_t>(in);
-        records.push_back(record);
-    }
-}
-void HighPrecisionMachineMessage::writeImpl(BinaryOStream& out)
-{
-    MachineGuardMessage::writeImpl(out);
-    putString(out, text);
-    put<uint16_t>(out, value16);
-    put<uint8_t>(out, static_cast<uint8_t>(bytes.size()));
-    put<uint8_t>(out, static_cast<uint8_t>(records.size()));
-    for (const uint8_t byte : {byte1, byte2, byte3, byte4})
-        put<uint8_t>(out, byte);
-    out.addBlob(bytes.data(), static_cast<int32_t>(std::min<size_t>(bytes.size(), 255)));
-    put<uint8_t>(out, byte5);
-    for (size_t i = 0; i < records.size() && i < 255; ++i) {
-        putString(out, records[i].name);
-        for (const uint32_t value : records[i].values)
-            put<uint32_t>(out, value);
-    }
-}
 
-void HostStatusMessage::readImpl(BinaryIStream& in)
-{
-    MachineGuardMessage::readImpl(in);
-    status = get<uint8_t>(in);
-    value = get<uint16_t>(in);
-}
-void HostStatusMessage::writeImpl(BinaryOStream& out)
-{
-    MachineGuardMessage::writeImpl(out);
-    put<uint8_t>(out, status);
-    put<uint16_t>(out, static_cast<uint16_t>(value));
-}
-void HostStatusMessage::readExtension(BinaryIStream& in)
-{
-    if (in.remainingLength() > 0 && hasExtension())
-        combineHigh(value, get<uint16_t>(in));
-}
-void HostStatusMessage::writeExtension(BinaryOStream& out) { put<uint16_t>(out, static_cast<uint16_t>(value >> 16)); }
 const char* UpdateHostStatusMessage::describe()
 {
     return shared(format("UpdateHostStatusMessage: %d, %u", status, value));
@@ -642,93 +771,15 @@ const char* MachinedAnnounceMessage::describe()
         return shared(format("MachinedBirth: %d", static_cast<int32_t>(value)));
     return shared(format("MachinedDeath: %s", addressText(value)));
 }
-void MachinedAnnounceMessage::readImpl(BinaryIStream& in)
-{
-    MachineGuardMessage::readImpl(in);
-    announceType = get<uint8_t>(in);
-    value = getRaw32(in);
-}
-void MachinedAnnounceMessage::writeImpl(BinaryOStream& out)
-{
-    MachineGuardMessage::writeImpl(out);
-    put<uint8_t>(out, announceType);
-    putRaw32(out, value);
-}
 
 const char* ConnectionAnnounceMessage::describe()
 {
     return shared(format("Configured TL nodes: %d, Status: %d", int(topLevelNodes.size()), status));
 }
-void ConnectionAnnounceMessage::readImpl(BinaryIStream& in)
-{
-    MachineGuardMessage::readImpl(in);
-    const uint16_t count = get<uint16_t>(in);
-    for (int i = 0; i < count; ++i) {
-        if (in.remainingLength() < 4) {
-            OV_LOGF(Logging::Level::Error, "Network",
-                    "ConnectionAnnounceMessage::readImpl: Not enough bytes on stream for address (have %d, wanted "
-                    "%d)\n",
-                    in.remainingLength(), 4);
-            return;
-        }
-        topLevelNodes.insert(getRaw32(in));
-    }
-    status = get<uint8_t>(in);
-}
-void ConnectionAnnounceMessage::writeImpl(BinaryOStream& out)
-{
-    MachineGuardMessage::writeImpl(out);
-    put<uint16_t>(out, static_cast<uint16_t>(topLevelNodes.size()));
-    for (const uint32_t address : topLevelNodes)
-        putRaw32(out, address);
-    put<uint8_t>(out, status);
-}
 
 const char* TreeStatusMessage::describe()
 {
     return shared(format("TreeStatusMessage: %zu top-level, %zu leaf", topLevelNodes.size(), leafNodes.size()));
-}
-void TreeStatusMessage::readImpl(BinaryIStream& in)
-{
-    MachineGuardMessage::readImpl(in);
-    state = get<uint8_t>(in);
-    topLevelNodes.clear();
-    const uint16_t topCount = get<uint16_t>(in);
-    for (int i = 0; i < topCount; ++i) {
-        if (in.remainingLength() < 5) {
-            OV_LOGF(Logging::Level::Error, "Network",
-                    "TreeStatusMessage::readImpl: Not enough bytes on stream for top-level node (have %d, wanted "
-                    "%d)\n",
-                    in.remainingLength(), 5);
-            return;
-        }
-        const uint32_t address = getRaw32(in);
-        topLevelNodes.emplace(address, get<uint8_t>(in));
-    }
-    leafNodes.clear();
-    const uint16_t leafCount = get<uint16_t>(in);
-    for (int i = 0; i < leafCount; ++i) {
-        if (in.remainingLength() < 4) {
-            OV_LOGF(Logging::Level::Error, "Network",
-                    "TreeStatusMessage::readImpl: Not enough bytes on stream for leaf node (have %d, wanted %d)\n",
-                    in.remainingLength(), 4);
-            return;
-        }
-        leafNodes.push_back(getRaw32(in));
-    }
-}
-void TreeStatusMessage::writeImpl(BinaryOStream& out)
-{
-    MachineGuardMessage::writeImpl(out);
-    put<uint8_t>(out, state);
-    put<uint16_t>(out, static_cast<uint16_t>(topLevelNodes.size()));
-    for (const auto& [address, value] : topLevelNodes) {
-        putRaw32(out, address);
-        put<uint8_t>(out, value);
-    }
-    put<uint16_t>(out, static_cast<uint16_t>(leafNodes.size()));
-    for (const uint32_t address : leafNodes)
-        putRaw32(out, address);
 }
 
 BroadcastWrapperMessage::BroadcastWrapperMessage() : MachineGuardMessage(17) {}
@@ -861,6 +912,60 @@ void UnknownMessage::writeImpl(BinaryOStream& out)
     MachineGuardMessage::writeImpl(out);
     putString(out, body);
 }
+
+// Every kind above is read and written from its one description.
+void MachineGuardMessage::readImpl(BinaryIStream& in) { readFields(in, *this); }
+void MachineGuardMessage::writeImpl(BinaryOStream& out) { writeFields(out, *this); }
+void ProcessMessage::readImpl(BinaryIStream& in) { readFields(in, *this); }
+void ProcessMessage::writeImpl(BinaryOStream& out) { writeFields(out, *this); }
+void ProcessStatsMessage::readImpl(BinaryIStream& in) { readFields(in, *this); }
+void ProcessStatsMessage::writeImpl(BinaryOStream& out) { writeFields(out, *this); }
+void ListenerMessage::readImpl(BinaryIStream& in) { readFields(in, *this); }
+void ListenerMessage::writeImpl(BinaryOStream& out) { writeFields(out, *this); }
+void SignalMessage::readImpl(BinaryIStream& in) { readFields(in, *this); }
+void SignalMessage::writeImpl(BinaryOStream& out) { writeFields(out, *this); }
+void SignalListenerMessage::readImpl(BinaryIStream& in) { readFields(in, *this); }
+void SignalListenerMessage::writeImpl(BinaryOStream& out) { writeFields(out, *this); }
+void ServerAppStateNotificationMessage::readImpl(BinaryIStream& in) { readFields(in, *this); }
+void ServerAppStateNotificationMessage::writeImpl(BinaryOStream& out) { writeFields(out, *this); }
+void CreateMessage::readImpl(BinaryIStream& in) { readFields(in, *this); }
+void CreateMessage::writeImpl(BinaryOStream& out) { writeFields(out, *this); }
+void CreateWithArgsMessage::readImpl(BinaryIStream& in) { readFields(in, *this); }
+void CreateWithArgsMessage::writeImpl(BinaryOStream& out) { writeFields(out, *this); }
+void UserMessage::readImpl(BinaryIStream& in) { readFields(in, *this); }
+void UserMessage::writeImpl(BinaryOStream& out) { writeFields(out, *this); }
+void TagsMessage::readImpl(BinaryIStream& in) { readFields(in, *this); }
+void TagsMessage::writeImpl(BinaryOStream& out) { writeFields(out, *this); }
+void PidMessage::readImpl(BinaryIStream& in) { readFields(in, *this); }
+void PidMessage::writeImpl(BinaryOStream& out) { writeFields(out, *this); }
+void ErrorMessage::readImpl(BinaryIStream& in) { readFields(in, *this); }
+void ErrorMessage::writeImpl(BinaryOStream& out) { writeFields(out, *this); }
+void QueryInterfaceMessage::readImpl(BinaryIStream& in) { readFields(in, *this); }
+void QueryInterfaceMessage::writeImpl(BinaryOStream& out) { writeFields(out, *this); }
+void MachinePlatformMessage::readImpl(BinaryIStream& in) { readFields(in, *this); }
+void MachinePlatformMessage::writeImpl(BinaryOStream& out) { writeFields(out, *this); }
+void WholeMachineMessage::readImpl(BinaryIStream& in) { readFields(in, *this); }
+void WholeMachineMessage::writeImpl(BinaryOStream& out) { writeFields(out, *this); }
+void HighPrecisionMachineMessage::readImpl(BinaryIStream& in) { readFields(in, *this); }
+void HighPrecisionMachineMessage::writeImpl(BinaryOStream& out) { writeFields(out, *this); }
+void HostStatusMessage::readImpl(BinaryIStream& in) { readFields(in, *this); }
+void HostStatusMessage::writeImpl(BinaryOStream& out) { writeFields(out, *this); }
+void MachinedAnnounceMessage::readImpl(BinaryIStream& in) { readFields(in, *this); }
+void MachinedAnnounceMessage::writeImpl(BinaryOStream& out) { writeFields(out, *this); }
+void ConnectionAnnounceMessage::readImpl(BinaryIStream& in) { readFields(in, *this); }
+void ConnectionAnnounceMessage::writeImpl(BinaryOStream& out) { writeFields(out, *this); }
+void TreeStatusMessage::readImpl(BinaryIStream& in) { readFields(in, *this); }
+void TreeStatusMessage::writeImpl(BinaryOStream& out) { writeFields(out, *this); }
+void ProcessMessage::readExtension(BinaryIStream& in) { readExtensionOf(in, *this); }
+void ProcessMessage::writeExtension(BinaryOStream& out) { writeExtensionOf(out, *this); }
+void CreateMessage::readExtension(BinaryIStream& in) { readExtensionOf(in, *this); }
+void CreateMessage::writeExtension(BinaryOStream& out) { writeExtensionOf(out, *this); }
+void UserMessage::readExtension(BinaryIStream& in) { readExtensionOf(in, *this); }
+void UserMessage::writeExtension(BinaryOStream& out) { writeExtensionOf(out, *this); }
+void PidMessage::readExtension(BinaryIStream& in) { readExtensionOf(in, *this); }
+void PidMessage::writeExtension(BinaryOStream& out) { writeExtensionOf(out, *this); }
+void HostStatusMessage::readExtension(BinaryIStream& in) { readExtensionOf(in, *this); }
+void HostStatusMessage::writeExtension(BinaryOStream& out) { writeExtensionOf(out, *this); }
 
 bool MachineGuardMessage::ReplyHandler::onUnhandledMsg(MachineGuardMessage& message, uint32_t senderAddress)
 {

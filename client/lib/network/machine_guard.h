@@ -56,8 +56,10 @@ public:
     uint16_t seq = 0;
     bool seqSent = false;
 
-protected:
+    // Whether the extension carries the high halves of 16-bit fields.
     bool hasExtension() const { return flags > 15; }
+
+protected:
     static const char* shared(const std::string& text);
 };
 

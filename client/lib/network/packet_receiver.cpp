@@ -251,25 +251,47 @@ Reason PacketReceiver::processPacket(const Address& source, PacketPtr packet, Re
 
 // ---- Incoming checks -----------------------------------------------------
 
+// Each stage of processFilteredPacket returns the packet's result when the
+// packet ends there, or nothing when the next stage takes it on.
+
 Reason PacketReceiver::processFilteredPacket(const Address& source, PacketPtr packet, ReceivingStats* stats)
 {
-    const bool verbose = networkInterface_.verbosityLevel() >= 1;
-    // Names are formatted only for a line that is written.
-    const auto from = [&source] { return source.c_str(); };
-    const auto bytesLeft = [&packet] { return packet->msgEndOffset - Packet::HEADER_SIZE; };
+    if (const auto refused = checkPacketHeader(source, *packet, stats))
+        return *refused;
+    if (const auto refused = stripPacketFooters(source, *packet, stats))
+        return *refused;
+    UDPChannel* found = nullptr;
+    if (const auto dropped = findPacketChannel(source, *packet, found))
+        return *dropped;
+    // Held until the packet is done, whatever its messages do to the channel.
+    const UDPChannelPtr channel(found);
+    if (const auto refused = processAcks(source, *packet, channel.get(), stats))
+        return *refused;
+    bool acknowledgeAtOnce = false;
+    if (const auto done = checkPacketOrder(source, packet, channel.get(), stats, acknowledgeAtOnce))
+        return *done;
+    return processPacketChain(source, std::move(packet), channel.get(), stats, acknowledgeAtOnce);
+}
 
-    if (packet->totalSize() <= Packet::HEADER_SIZE) {
+// Size, flags and checksum; the traffic statistics count every packet that
+// gets this far.
+std::optional<Reason> PacketReceiver::checkPacketHeader(const Address& source, Packet& packet, ReceivingStats* stats)
+{
+    const bool verbose = networkInterface_.verbosityLevel() >= 1;
+    // Formatted only for a line that is written.
+    const auto from = [&source] { return source.c_str(); };
+    if (packet.totalSize() <= Packet::HEADER_SIZE) {
         if (verbose)
             OV_LOGF(Logging::Level::Info, "Network",
                     "PacketReceiver::processFilteredPacket( %s ): received undersize packet (%d bytes)\n", from(),
-                    packet->totalSize());
+                    packet.totalSize());
         return refuseAsCorrupt(stats);
     }
-    if (!packet->hasValidFlags()) {
+    if (!packet.hasValidFlags()) {
         if (verbose)
             OV_LOGF(Logging::Level::Info, "Network",
                     "PacketReceiver::processFilteredPacket( %s ): received packet with bad flags %x\n", from(),
-                    packet->flags());
+                    packet.flags());
         return refuseAsCorrupt(stats);
     }
     if (OVTrafficStatNode::TrafficMap* traffic = networkInterface_.trafficStats()) {
@@ -278,46 +300,58 @@ Reason PacketReceiver::processFilteredPacket(const Address& source, PacketPtr pa
             it->second.name = "client";
             it->second.freshness = kTrafficFreshness;
         }
-        it->second.bytes += static_cast<uint64_t>(packet->totalSize());
+        it->second.bytes += static_cast<uint64_t>(packet.totalSize());
         it->second.packets += 1;
         it->second.freshness = kTrafficFreshness;
     }
-    if (!packet->hasFlags(Packet::FLAG_ON_CHANNEL))
+    if (!packet.hasFlags(Packet::FLAG_ON_CHANNEL))
         count(stats, ReceivingStats::PACKETS_RECEIVED_OFF_CHANNEL);
-    if (packet->hasFlags(Packet::FLAG_CREATE_CHANNEL) && networkInterface_.isExternal()) {
+    if (packet.hasFlags(Packet::FLAG_CREATE_CHANNEL) && networkInterface_.isExternal()) {
         if (verbose)
             OV_LOGF(Logging::Level::Info, "Network",
                     "PacketReceiver::processFilteredPacket( %s ): Got FLAG_CREATE_CHANNEL on external interface\n",
                     from());
         return refuseAsCorrupt(stats);
     }
-    if (!packet->validateChecksum()) {
+    if (!packet.validateChecksum()) {
         if (verbose)
             OV_LOGF(Logging::Level::Info, "Network", "PacketReceiver::processFilteredPacket( %s ): Invalid checksum\n",
                     from());
         return refuseAsCorrupt(stats);
     }
+    return std::nullopt;
+}
+
+// The piggybacked packets (each through these checks of its own), the
+// channel timestamp and the indexed-channel footer.
+std::optional<Reason> PacketReceiver::stripPacketFooters(const Address& source, Packet& packet, ReceivingStats* stats)
+{
+    const bool verbose = networkInterface_.verbosityLevel() >= 1;
     PiggybackProcessor piggybacks(*this, source, stats);
-    if (!packet->processPiggybackPackets(piggybacks)) {
+    if (!packet.processPiggybackPackets(piggybacks)) {
         if (verbose)
             OV_LOGF(Logging::Level::Info, "Network",
                     "PacketReceiver::processFilteredPacket( %s ): Corrupted piggyback packets\n", source.c_str());
         return refuseAsCorrupt(stats);
     }
-    if (!packet->stripChannelTimestamp()) {
+    // The piggybacks reused the address text buffers, so the text is taken
+    // only now.
+    // Formatted only for a line that is written.
+    const auto from = [&source] { return source.c_str(); };
+    if (!packet.stripChannelTimestamp()) {
         if (verbose)
             OV_LOGF(Logging::Level::Info, "Network",
                     "PacketReceiver::processFilteredPacket( %s ): Failed to read channel timestamp\n", from());
         return refuseAsCorrupt(stats);
     }
     // An external interface neither writes nor strips the interface id.
-    if (packet->hasFlags(Packet::FLAG_INDEXED_CHANNEL)) {
-        if (!packet->stripFooter(packet->channelId) || !packet->stripFooter(packet->channelVersion)) {
+    if (packet.hasFlags(Packet::FLAG_INDEXED_CHANNEL)) {
+        if (!packet.stripFooter(packet.channelId) || !packet.stripFooter(packet.channelVersion)) {
             if (verbose)
                 OV_LOGF(Logging::Level::Info, "Network",
                         "PacketReceiver::processFilteredPacket( %s ): Not enough data for indexed channel footer (%d "
                         "bytes left)\n",
-                        from(), bytesLeft());
+                        from(), packet.msgEndOffset - Packet::HEADER_SIZE);
             return refuseAsCorrupt(stats);
         }
         // No channel of this client is indexed, so nothing can find one.
@@ -328,106 +362,132 @@ Reason PacketReceiver::processFilteredPacket(const Address& source, PacketPtr pa
                     from());
         return refuseAsCorrupt(stats);
     }
+    return std::nullopt;
+}
 
-    UDPChannelPtr channel;
-    if (packet->hasFlags(Packet::FLAG_ON_CHANNEL)) {
-        channel = networkInterface_.channelMap().find(source);
-        if (!channel) {
-            if (verbose)
-                OV_LOGF(Logging::Level::Info, "Network",
-                        "PacketReceiver::processFilteredPacket( %s ): Dropping packet due to absence of local "
-                        "channel\n",
-                        from());
-            return REASON_GENERAL_NETWORK;
-        }
-        if (channel->hasRemoteFailed()) {
-            if (verbose)
-                OV_LOGF(Logging::Level::Info, "Network",
-                        "PacketReceiver::processFilteredPacket( %s ): Dropping packet due to remote process failure\n",
-                        channel->c_str());
-            return REASON_GENERAL_NETWORK;
-        }
-        if (packet->hasFlags(Packet::FLAG_HAS_CHANNEL_TIMESTAMP) &&
-            packet->channelTimestamp != channel->channelTimestamp()) {
-            if (verbose)
-                OV_LOGF(Logging::Level::Info, "Network",
-                        "PacketReceiver::processFilteredPacket( %s ): Dropping packet due to different channel "
-                        "timestamp.(packet) %u != %u (channel)\n",
-                        channel->c_str(), packet->channelTimestamp, channel->channelTimestamp());
-            return REASON_GENERAL_NETWORK;
-        }
+// The channel of a packet sent on one: it must exist, be alive and be the
+// same incarnation the packet was sent to.
+std::optional<Reason> PacketReceiver::findPacketChannel(const Address& source, const Packet& packet,
+                                                        UDPChannel*& channel)
+{
+    if (!packet.hasFlags(Packet::FLAG_ON_CHANNEL))
+        return std::nullopt;
+    const bool verbose = networkInterface_.verbosityLevel() >= 1;
+    channel = networkInterface_.channelMap().find(source);
+    if (channel == nullptr) {
+        if (verbose)
+            OV_LOGF(Logging::Level::Info, "Network",
+                    "PacketReceiver::processFilteredPacket( %s ): Dropping packet due to absence of local "
+                    "channel\n",
+                    source.c_str());
+        return REASON_GENERAL_NETWORK;
     }
-    const auto name = [&channel, &source] { return channel ? channel->c_str() : source.c_str(); };
+    if (channel->hasRemoteFailed()) {
+        if (verbose)
+            OV_LOGF(Logging::Level::Info, "Network",
+                    "PacketReceiver::processFilteredPacket( %s ): Dropping packet due to remote process failure\n",
+                    channel->c_str());
+        return REASON_GENERAL_NETWORK;
+    }
+    if (packet.hasFlags(Packet::FLAG_HAS_CHANNEL_TIMESTAMP) && packet.channelTimestamp != channel->channelTimestamp()) {
+        if (verbose)
+            OV_LOGF(Logging::Level::Info, "Network",
+                    "PacketReceiver::processFilteredPacket( %s ): Dropping packet due to different channel "
+                    "timestamp.(packet) %u != %u (channel)\n",
+                    channel->c_str(), packet.channelTimestamp, channel->channelTimestamp());
+        return REASON_GENERAL_NETWORK;
+    }
+    return std::nullopt;
+}
 
-    if (packet->hasFlags(Packet::FLAG_HAS_CUMULATIVE_ACK)) {
-        if (!channel) {
+// The cumulative acknowledgement and the single acknowledgements the packet
+// carries; off a channel they cancel once-off resends.
+std::optional<Reason> PacketReceiver::processAcks(const Address& source, Packet& packet, UDPChannel* channel,
+                                                  ReceivingStats* stats)
+{
+    const bool verbose = networkInterface_.verbosityLevel() >= 1;
+    // Formatted only for a line that is written.
+    const auto from = [&source] { return source.c_str(); };
+    const auto bytesLeft = [&packet] { return packet.msgEndOffset - Packet::HEADER_SIZE; };
+    if (packet.hasFlags(Packet::FLAG_HAS_CUMULATIVE_ACK)) {
+        if (channel == nullptr) {
             if (verbose)
                 OV_LOGF(Logging::Level::Info, "Network",
                         "PacketReceiver::processFilteredPacket( %s ): Cumulative ack was not on a channel.\n", from());
             return refuseAsCorrupt(stats);
         }
         SeqNum endSeq = 0;
-        if (!packet->stripFooter(endSeq)) {
+        if (!packet.stripFooter(endSeq)) {
             if (verbose)
                 OV_LOGF(Logging::Level::Info, "Network",
-                        "PacketReceiver::processFilteredPacket( %s ): Not enough data for cumulative.\n", name());
+                        "PacketReceiver::processFilteredPacket( %s ): Not enough data for cumulative.\n",
+                        channel->c_str());
             return refuseAsCorrupt(stats);
         }
         if (!channel->handleCumulativeAck(endSeq))
             return refuseAsCorrupt(stats);
     }
 
-    if (packet->hasFlags(Packet::FLAG_HAS_ACKS)) {
-        if (!packet->stripFooter(packet->numAcks)) {
+    if (!packet.hasFlags(Packet::FLAG_HAS_ACKS))
+        return std::nullopt;
+    if (!packet.stripFooter(packet.numAcks)) {
+        if (verbose)
+            OV_LOGF(Logging::Level::Info, "Network",
+                    "PacketReceiver::processFilteredPacket( %s ): Not enough data for ack count footer (%d bytes "
+                    "left)\n",
+                    from(), bytesLeft());
+        return refuseAsCorrupt(stats);
+    }
+    const int count = packet.numAcks;
+    if (count == 0) {
+        if (verbose)
+            OV_LOGF(Logging::Level::Info, "Network",
+                    "PacketReceiver::processFilteredPacket( %s ): Packet with FLAG_HAS_ACKS had 0 acks\n", from());
+        return refuseAsCorrupt(stats);
+    }
+    if (bytesLeft() < 4 * count) {
+        if (verbose)
+            OV_LOGF(Logging::Level::Info, "Network",
+                    "PacketReceiver::processFilteredPacket( %s ): Not enough footers for %d acks (have %d bytes "
+                    "but need %d)\n",
+                    from(), count, bytesLeft(), 4 * count);
+        return refuseAsCorrupt(stats);
+    }
+    for (int i = 0; i < count; ++i) {
+        SeqNum ack = 0;
+        packet.stripFooter(ack);
+        if (channel == nullptr) {
+            networkInterface_.onceOffSender().delOnceOffResendTimer(source, ack);
+            continue;
+        }
+        if (!channel->handleAck(ack)) {
             if (verbose)
                 OV_LOGF(Logging::Level::Info, "Network",
-                        "PacketReceiver::processFilteredPacket( %s ): Not enough data for ack count footer (%d bytes "
-                        "left)\n",
-                        from(), bytesLeft());
+                        "PacketReceiver::processFilteredPacket( %s ): handleAck() failed for #%u\n", source.c_str(),
+                        ack);
             return refuseAsCorrupt(stats);
-        }
-        const int count = packet->numAcks;
-        if (count == 0) {
-            if (verbose)
-                OV_LOGF(Logging::Level::Info, "Network",
-                        "PacketReceiver::processFilteredPacket( %s ): Packet with FLAG_HAS_ACKS had 0 acks\n", from());
-            return refuseAsCorrupt(stats);
-        }
-        if (bytesLeft() < 4 * count) {
-            if (verbose)
-                OV_LOGF(Logging::Level::Info, "Network",
-                        "PacketReceiver::processFilteredPacket( %s ): Not enough footers for %d acks (have %d bytes "
-                        "but need %d)\n",
-                        from(), count, bytesLeft(), 4 * count);
-            return refuseAsCorrupt(stats);
-        }
-        for (int i = 0; i < count; ++i) {
-            SeqNum ack = 0;
-            packet->stripFooter(ack);
-            if (channel) {
-                if (!channel->handleAck(ack)) {
-                    if (verbose)
-                        OV_LOGF(Logging::Level::Info, "Network",
-                                "PacketReceiver::processFilteredPacket( %s ): handleAck() failed for #%u\n",
-                                source.c_str(), ack);
-                    return refuseAsCorrupt(stats);
-                }
-            } else {
-                networkInterface_.onceOffSender().delOnceOffResendTimer(source, ack);
-            }
         }
     }
+    return std::nullopt;
+}
 
+// The sequence number, and the packet's place in order: a reliable packet
+// goes through the channel's receive window (which may keep it for later),
+// an unreliable one waits for no reliable packet sent before it.
+std::optional<Reason> PacketReceiver::checkPacketOrder(const Address& source, const PacketPtr& packet,
+                                                       UDPChannel* channel, ReceivingStats* stats,
+                                                       bool& acknowledgeAtOnce)
+{
+    const bool verbose = networkInterface_.verbosityLevel() >= 1;
     if (packet->hasFlags(Packet::FLAG_HAS_SEQUENCE_NUMBER) && !packet->stripFooter(packet->seq)) {
         if (verbose)
             OV_LOGF(Logging::Level::Info, "Network",
                     "PacketReceiver::processFilteredPacket( %s ): Not enough data for sequence number footer (%d bytes "
                     "left)\n",
-                    source.c_str(), bytesLeft());
+                    source.c_str(), packet->msgEndOffset - Packet::HEADER_SIZE);
         return refuseAsCorrupt(stats);
     }
 
-    bool acknowledgeAtOnce = false;
     if (packet->hasFlags(Packet::FLAG_IS_RELIABLE)) {
         if (packet->seq == SEQ_NONE) {
             if (verbose)
@@ -437,7 +497,7 @@ Reason PacketReceiver::processFilteredPacket(const Address& source, PacketPtr pa
                         source.c_str());
             return refuseAsCorrupt(stats);
         }
-        if (!channel) {
+        if (channel == nullptr) {
             // The client keeps no record of once-off reliable packets.
             if (verbose)
                 OV_LOGF(Logging::Level::Debug, "Network",
@@ -448,7 +508,7 @@ Reason PacketReceiver::processFilteredPacket(const Address& source, PacketPtr pa
         acknowledgeAtOnce = !channel->sendsRegularly();
         switch (channel->addToReceiveWindow(packet, source, stats)) {
         case UDPChannel::PROCESS_NOW:
-            break;
+            return std::nullopt;
         case UDPChannel::CORRUPT:
             return refuseAsCorrupt(stats);
         default:
@@ -456,44 +516,51 @@ Reason PacketReceiver::processFilteredPacket(const Address& source, PacketPtr pa
                 acknowledgeNow(*channel);
             return REASON_SUCCESS;
         }
-    } else {
-        if (packet->hasFlags(Packet::FLAG_HAS_LAST_RELIABLE_SEQ)) {
-            if (!channel) {
-                if (verbose)
-                    OV_LOGF(Logging::Level::Info, "Network",
-                            "PacketReceiver::processFilteredPacket( %s ): Off-channel packet has last reliable "
-                            "sequence number\n",
-                            source.c_str());
-                return refuseAsCorrupt(stats);
-            }
-            if (!packet->stripFooter(packet->lastReliableSeq)) {
-                if (verbose)
-                    OV_LOGF(Logging::Level::Info, "Network",
-                            "PacketReceiver::processFilteredPacket( %s ): Not enough data for last reliable sequence "
-                            "number footer (%d bytes left)\n",
-                            source.c_str(), bytesLeft());
-                return refuseAsCorrupt(stats);
-            }
-            // Unreliable data waits for every reliable packet sent before it.
-            if (packet->lastReliableSeq != seqMask(channel->inSeqAt() - 1)) {
-                if (verbose)
-                    OV_LOGF(Logging::Level::Info, "Network",
-                            "PacketReceiver::processFilteredPacket( %s ): Dropping out-of-order unreliable packet "
-                            "seq=0x%08x\n",
-                            source.c_str(), packet->seq);
-                return REASON_GENERAL_NETWORK;
-            }
-        }
-        if (channel && channel->isExternal() && !channel->validateUnreliableSeqNum(packet->seq))
-            return refuseAsCorrupt(stats);
     }
 
+    if (packet->hasFlags(Packet::FLAG_HAS_LAST_RELIABLE_SEQ)) {
+        if (channel == nullptr) {
+            if (verbose)
+                OV_LOGF(Logging::Level::Info, "Network",
+                        "PacketReceiver::processFilteredPacket( %s ): Off-channel packet has last reliable "
+                        "sequence number\n",
+                        source.c_str());
+            return refuseAsCorrupt(stats);
+        }
+        if (!packet->stripFooter(packet->lastReliableSeq)) {
+            if (verbose)
+                OV_LOGF(Logging::Level::Info, "Network",
+                        "PacketReceiver::processFilteredPacket( %s ): Not enough data for last reliable sequence "
+                        "number footer (%d bytes left)\n",
+                        source.c_str(), packet->msgEndOffset - Packet::HEADER_SIZE);
+            return refuseAsCorrupt(stats);
+        }
+        // Unreliable data waits for every reliable packet sent before it.
+        if (packet->lastReliableSeq != seqMask(channel->inSeqAt() - 1)) {
+            if (verbose)
+                OV_LOGF(Logging::Level::Info, "Network",
+                        "PacketReceiver::processFilteredPacket( %s ): Dropping out-of-order unreliable packet "
+                        "seq=0x%08x\n",
+                        source.c_str(), packet->seq);
+            return REASON_GENERAL_NETWORK;
+        }
+    }
+    if (channel != nullptr && channel->isExternal() && !channel->validateUnreliableSeqNum(packet->seq))
+        return refuseAsCorrupt(stats);
+    return std::nullopt;
+}
+
+// The packet and those its arrival released from the receive window, in
+// order, until the channel is condemned; the first failure is the result.
+Reason PacketReceiver::processPacketChain(const Address& source, PacketPtr packet, UDPChannel* channel,
+                                          ReceivingStats* stats, bool acknowledgeAtOnce)
+{
     Reason result = REASON_SUCCESS;
     PacketPtr next = std::move(packet);
-    while (next && (!channel || !channel->isCondemned())) {
+    while (next && (channel == nullptr || !channel->isCondemned())) {
         PacketPtr current = std::move(next);
         next = std::move(current->next);
-        const Reason reason = processOrderedPacket(source, std::move(current), channel.get(), stats);
+        const Reason reason = processOrderedPacket(source, std::move(current), channel, stats);
         if (result == REASON_SUCCESS)
             result = reason;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 
 #include "cstdmf/timer_handle.h"
 #include "network/address.h"
@@ -72,6 +73,16 @@ private:
     };
 
     void handleTimeout(TimerHandle handle, void* arg) override;
+    // The stages of processFilteredPacket, in order.
+    std::optional<Reason> checkPacketHeader(const Address& source, Packet& packet, ReceivingStats* stats);
+    std::optional<Reason> stripPacketFooters(const Address& source, Packet& packet, ReceivingStats* stats);
+    std::optional<Reason> findPacketChannel(const Address& source, const Packet& packet, UDPChannel*& channel);
+    std::optional<Reason> processAcks(const Address& source, Packet& packet, UDPChannel* channel,
+                                      ReceivingStats* stats);
+    std::optional<Reason> checkPacketOrder(const Address& source, const PacketPtr& packet, UDPChannel* channel,
+                                           ReceivingStats* stats, bool& acknowledgeAtOnce);
+    Reason processPacketChain(const Address& source, PacketPtr packet, UDPChannel* channel, ReceivingStats* stats,
+                              bool acknowledgeAtOnce);
     bool readAndProcessPacket(Address& source, bool expectingPacket);
     void checkSocketErrors(int length, bool expectingPacket, const Address& source);
     void onRefusal(const Address& address);

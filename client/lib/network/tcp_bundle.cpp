@@ -1,6 +1,9 @@
 #include "network/tcp_bundle.h"
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
+#include <span>
 
 #include "cstdmf/log.h"
 #include "cstdmf/memory_istream.h"
@@ -8,6 +11,7 @@
 #include "network/channel.h"
 #include "network/input_message_handler.h"
 #include "network/interface_table.h"
+#include "network/internal/message_dispatch.h"
 #include "network/network_interface.h"
 #include "network/packet.h"
 
@@ -211,40 +215,25 @@ Reason TCPBundleProcessor::dispatchMessages(BinaryIStream& payload, Channel& cha
 
     NetworkInterface& networkInterface = channel.networkInterface();
     const Address& source = channel.addr();
+    const MessageDispatch dispatch("TCPBundleProcessor::dispatchMessages", table, networkInterface, source, &channel);
     while (pos < length) {
         const bool isRequest = static_cast<uint32_t>(pos) == nextRequest;
         const uint8_t id = start[pos];
-        InputMessageHandler* handler = table.handler(id);
-        if (handler == nullptr) {
-            OV_LOGF(Logging::Level::Error, nullptr,
-                    "TCPBundleProcessor::dispatchMessages( %s ): Discarding bundle after hitting unhandled message "
-                    "ID %hu\n",
-                    channel.c_str(), static_cast<unsigned short>(id));
+        InputMessageHandler* handler = dispatch.findHandler(id);
+        if (handler == nullptr)
             return REASON_NONEXISTENT_ENTRY;
-        }
-        InterfaceElement element = table.element(id);
-        if (element.lengthFormat() == InterfaceElement::LENGTH_FROM_HANDLER) {
+        // A handler that sizes a message from its first bytes gets those the
+        // bundle still holds.
+        std::optional<std::span<const uint8_t>> prefix;
+        if (table.element(id).lengthFormat() == InterfaceElement::LENGTH_FROM_HANDLER) {
             const int32_t prefixLength = handler->getStreamSizePrefixLength(networkInterface, source, id);
-            int32_t streamSize;
-            if (prefixLength >= 1) {
-                const int32_t available = std::min(prefixLength, length - pos - 1);
-                MemoryIStream prefix(start + pos + 1, available);
-                streamSize = handler->getMessageStreamSize(networkInterface, source, id, prefix);
-                prefix.finish();
-            } else {
-                streamSize = handler->getMessageStreamSize(networkInterface, source, id);
-            }
-            if (streamSize == InputMessageHandler::kNoStreamSize) {
-                OV_LOGF(Logging::Level::Error, nullptr,
-                        "TCPBundleProcessor::dispatchMessages( %s ): Discarding bundle after failure to update "
-                        "length details for message ID %hu\n",
-                        channel.c_str(), static_cast<unsigned short>(id));
-                return REASON_CORRUPTED_PACKET;
-            }
-            element = streamSize < 0
-                          ? InterfaceElement(element.name(), id, InterfaceElement::LENGTH_VARIABLE, -streamSize)
-                          : InterfaceElement(element.name(), id, InterfaceElement::LENGTH_FIXED, streamSize);
+            if (prefixLength >= 1)
+                prefix = std::span(start + pos + 1, static_cast<size_t>(std::min(prefixLength, length - pos - 1)));
         }
+        const std::optional<InterfaceElement> resolved = dispatch.elementFor(id, *handler, prefix);
+        if (!resolved)
+            return REASON_CORRUPTED_PACKET;
+        const InterfaceElement& element = *resolved;
 
         const int32_t headerSize = headerSizeOf(element);
         const bool knownWidth = element.lengthFormat() == InterfaceElement::LENGTH_FIXED ||
@@ -293,18 +282,9 @@ Reason TCPBundleProcessor::dispatchMessages(BinaryIStream& payload, Channel& cha
         }
 
         MemoryIStream body(start + pos, bodyLength);
-        handler->handleMessage(source, header, body);
-        if (body.remainingLength() > 0) {
-            if (id == InterfaceElement::REPLY.id())
-                OV_LOGF(Logging::Level::Info, nullptr,
-                        "TCPBundleProcessor::dispatchMessages( %s ): Handler for reply left %d bytes\n",
-                        channel.c_str(), body.remainingLength());
-            else
-                OV_LOGF(Logging::Level::Info, nullptr,
-                        "TCPBundleProcessor::dispatchMessages( %s ): Handler for message %s (ID %hu) left %d bytes\n",
-                        channel.c_str(), element.name(), static_cast<unsigned short>(id), body.remainingLength());
-            body.finish();
-        }
+        dispatch.deliver(*handler, header, body, element);
+        // Whatever the handler left unread is skipped, of a reply too.
+        body.finish();
         pos += bodyLength;
         if (stop)
             return REASON_SUCCESS;

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "cstdmf/log.h"
 #include "cstdmf/memory_istream.h"
 #include "network/interface_table.h"
+#include "network/internal/message_dispatch.h"
 #include "network/receiving_stats.h"
 #include "network/udp_channel.h"
 
@@ -164,24 +167,22 @@ void UDPBundleProcessor::iterator::advance()
 Reason UDPBundleProcessor::dispatchMessages(InterfaceTable& table, const Address& source, UDPChannel* channel,
                                             NetworkInterface& networkInterface, ReceivingStats* stats)
 {
-    const auto name = [&] { return channel != nullptr ? channel->c_str() : source.c_str(); };
+    const MessageDispatch dispatch("UDPBundleProcessor::dispatchMessages", table, networkInterface, source, channel);
     bool stop = channel != nullptr && channel->isDead();
     Reason result = REASON_SUCCESS;
 
     for (iterator it = begin(); !it.atEnd() && !stop; it.advance()) {
         const uint8_t id = it.id();
-        InputMessageHandler* handler = table.handler(id);
+        InputMessageHandler* handler = dispatch.findHandler(id);
         if (handler == nullptr) {
-            OV_LOGF(Logging::Level::Error, nullptr,
-                    "UDPBundleProcessor::dispatchMessages( %s ): Discarding bundle after hitting unhandled message ID "
-                    "%u\n",
-                    name(), static_cast<unsigned>(id));
             result = REASON_NONEXISTENT_ENTRY;
             break;
         }
 
-        // Some handlers size a message from its first bytes.
-        std::vector<uint8_t> prefix;
+        // Some handlers size a message from its first bytes, which may lie
+        // across packets.
+        std::vector<uint8_t> prefixBytes;
+        std::optional<std::span<const uint8_t>> prefix;
         const int32_t prefixLength = handler->getStreamSizePrefixLength(networkInterface, source, id);
         if (prefixLength > 0) {
             iterator peek(it);
@@ -192,39 +193,24 @@ Reason UDPBundleProcessor::dispatchMessages(InterfaceTable& table, const Address
                 OV_LOGF(Logging::Level::Error, nullptr,
                         "UDPBundleProcessor::dispatchMessages( %s ): Discarding bundle due to corrupted header for "
                         "message ID %hu\n",
-                        name(), static_cast<unsigned short>(id));
+                        dispatch.name(), static_cast<unsigned short>(id));
                 result = REASON_CORRUPTED_PACKET;
                 break;
             }
-            prefix.assign(bytes, bytes + prefixLength);
+            prefixBytes.assign(bytes, bytes + prefixLength);
+            prefix = prefixBytes;
         }
 
-        InterfaceElement element = table.element(id);
-        if (element.lengthFormat() == InterfaceElement::LENGTH_FROM_HANDLER) {
-            int32_t size = 0;
-            if (prefixLength > 0) {
-                MemoryIStream prefixStream(prefix.data(), static_cast<int32_t>(prefix.size()));
-                size = handler->getMessageStreamSize(networkInterface, source, id, prefixStream);
-            } else {
-                size = handler->getMessageStreamSize(networkInterface, source, id);
-            }
-            if (size == InputMessageHandler::kNoStreamSize) {
-                OV_LOGF(Logging::Level::Error, nullptr,
-                        "UDPBundleProcessor::dispatchMessages( %s ): Discarding bundle after failure to update length "
-                        "details for message ID %hu\n",
-                        name(), static_cast<unsigned short>(id));
-                result = REASON_CORRUPTED_PACKET;
-                break;
-            }
-            element = size < 0 ? InterfaceElement(element.name(), id, InterfaceElement::LENGTH_VARIABLE, -size)
-                               : InterfaceElement(element.name(), id, InterfaceElement::LENGTH_FIXED, size);
+        const std::optional<InterfaceElement> element = dispatch.elementFor(id, *handler, prefix);
+        if (!element) {
+            result = REASON_CORRUPTED_PACKET;
+            break;
         }
-
-        if (!it.unpack(element)) {
+        if (!it.unpack(*element)) {
             OV_LOGF(Logging::Level::Error, nullptr,
                     "UDPBundleProcessor::dispatchMessages( %s ): Discarding bundle due to corrupted header for "
                     "message ID %hu\n",
-                    name(), static_cast<unsigned short>(id));
+                    dispatch.name(), static_cast<unsigned short>(id));
             result = REASON_CORRUPTED_PACKET;
             break;
         }
@@ -241,34 +227,21 @@ Reason UDPBundleProcessor::dispatchMessages(InterfaceTable& table, const Address
             OV_LOGF(Logging::Level::Error, nullptr,
                     "UDPBundleProcessor::dispatchMessages( %s ): Discarding rest of bundle since chain too short for "
                     "data of message ID %hu length %d\n",
-                    name(), static_cast<unsigned short>(id), header.length);
+                    dispatch.name(), static_cast<unsigned short>(id), header.length);
             it.finishMessage();
             result = REASON_CORRUPTED_PACKET;
             break;
         }
 
         {
+            // A reply's unread bytes are left to the stream, which reports
+            // them as it goes.
             MemoryIStream data(body, header.length);
             if (stats != nullptr) {
                 (*stats)[ReceivingStats::MESSAGES_RECEIVED].add(1);
                 (*stats)[ReceivingStats::OVERHEAD_BYTES_RECEIVED].add(static_cast<uint64_t>(-int64_t(header.length)));
             }
-            handler->handleMessage(source, header, data);
-
-            if (const int32_t left = data.remainingLength(); left > 0) {
-                if (id == InterfaceElement::REPLY.id()) {
-                    // The stream reports the same when it goes.
-                    OV_LOGF(Logging::Level::Info, nullptr,
-                            "UDPBundleProcessor::dispatchMessages( %s ): Handler for reply left %d bytes\n", name(),
-                            left);
-                } else {
-                    OV_LOGF(Logging::Level::Info, nullptr,
-                            "UDPBundleProcessor::dispatchMessages( %s ): Handler for message %s (ID %hu) left %d "
-                            "bytes\n",
-                            name(), element.name(), static_cast<unsigned short>(id), left);
-                    data.finish();
-                }
-            }
+            dispatch.deliver(*handler, header, data, *element);
         }
         it.finishMessage();
         if (channel != nullptr && channel->isDead())

@@ -2,6 +2,7 @@
 
 #include "cstdmf/log.h"
 #include "pyscript/script.h"
+#include "pyscript/script_object.h"
 
 PyModuleLinkBase::PyModuleLinkBase(const char* moduleName, const char* attributeName)
     : Script::InitTimeJob(0), moduleName_(moduleName), attributeName_(attributeName)
@@ -91,4 +92,16 @@ void PyFactoryMethodLink::fini()
         declaredName_ = nullptr;
     }
     qualified_ = false;
+}
+
+void addEnumEntries(PyTypeObject* type, std::span<const std::pair<const char*, int32_t>> entries)
+{
+    for (const auto& [name, value] : entries) {
+        PyObject* number = PyInt_FromLong(value);
+        if (number == nullptr || type->tp_dict == nullptr || PyDict_SetItemString(type->tp_dict, name, number) != 0) {
+            ScriptErrorPrint().handleError();
+        }
+        Py_XDECREF(number);
+    }
+    PyType_Modified(type);
 }

@@ -6,7 +6,10 @@
 
 #include <Python.h>
 
+#include <cstdint>
+#include <span>
 #include <string>
+#include <utility>
 
 #include "pyscript/init_time_job.h"
 
@@ -71,4 +74,30 @@ private:
     const char* declaredName_ = nullptr;
     std::string qualifiedName_;
     bool qualified_ = false;
+};
+
+// A script type that only carries the constants of an enumeration: once the
+// type is in its module, each (name, value) pair of the wrapper's table
+// becomes an integer class attribute. A pair that cannot be stored has its
+// script error printed and cleared; the others are stored all the same.
+// The wrapper has a static type object `s_type_` and a static table
+// `entries` of std::pair<const char*, int32_t>.
+void addEnumEntries(PyTypeObject* type, std::span<const std::pair<const char*, int32_t>> entries);
+
+template <class Wrapper>
+class PyFacrotyMethodLinkEnum : public PyFactoryMethodLink {
+public:
+    PyFacrotyMethodLinkEnum(const char* moduleName, const char* attributeName)
+        : PyFactoryMethodLink(moduleName, attributeName, &Wrapper::s_type_)
+    {
+    }
+
+    PyObject* createObject() override
+    {
+        PyObject* object = PyFactoryMethodLink::createObject();
+        if (object == reinterpret_cast<PyObject*>(&Wrapper::s_type_)) {
+            addEnumEntries(&Wrapper::s_type_, Wrapper::entries);
+        }
+        return object;
+    }
 };

@@ -29,6 +29,32 @@ int setData(PyObject* object, Callable& value, const char* name)
     return 0;
 }
 
+namespace {
+
+template <class Holder>
+int setHolder(PyObject* object, Holder& value, const char* name, bool accepted, const char* kind)
+{
+    if (object == nullptr || !accepted) {
+        PyErr_Format(PyExc_TypeError, "%s must be set to a %s object. Got %s type instead.", name, kind,
+                     object != nullptr ? Py_TYPE(object)->tp_name : "NULL");
+        return -1;
+    }
+    value.object = ScriptObject::borrow(object);
+    return 0;
+}
+
+}  // namespace
+
+int setData(PyObject* object, ScriptSequence& value, const char* name)
+{
+    return setHolder(object, value, name, object != nullptr && PySequence_Check(object), "ScriptSequence");
+}
+
+int setData(PyObject* object, ScriptList& value, const char* name)
+{
+    return setHolder(object, value, name, object != nullptr && PyList_Check(object), "ScriptList");
+}
+
 namespace detail {
 
 const char* argumentName(size_t index, bool optional)

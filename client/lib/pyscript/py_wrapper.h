@@ -75,6 +75,18 @@ struct Callable {
 };
 int setData(PyObject* object, Callable& value, const char* name);
 
+// A script sequence or list (a new reference): anything else raises
+// "<name> must be set to a ScriptSequence object. Got <type> type instead."
+// (ScriptList likewise).
+struct ScriptSequence {
+    ScriptObject object;
+};
+struct ScriptList {
+    ScriptObject object;
+};
+int setData(PyObject* object, ScriptSequence& value, const char* name);
+int setData(PyObject* object, ScriptList& value, const char* name);
+
 // The type names argument errors show, as the bindings declare them.
 template <class T>
 struct TypeName;
@@ -133,6 +145,14 @@ struct TypeName<ScriptObject> {
 template <>
 struct TypeName<Callable> {
     static constexpr const char* value = "ScriptObject";
+};
+template <>
+struct TypeName<ScriptSequence> {
+    static constexpr const char* value = "ScriptSequence";
+};
+template <>
+struct TypeName<ScriptList> {
+    static constexpr const char* value = "ScriptList";
 };
 template <>
 struct TypeName<ScriptInt> {

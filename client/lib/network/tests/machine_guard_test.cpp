@@ -235,6 +235,31 @@ TEST(MachineGuard, EveryKindRoundTrips)
     EXPECT_EQ(dynamic_cast<PidMessage&>((++it)->second->message(0)).pid, 2u);
 }
 
+TEST(MachineGuard, ListsLongerThanTheirCountFieldAreCutToWhatTheCountSays)
+{
+    // A count field of one byte says at most 255; the entries written must
+    // be as many as it says, or the reader takes entries for later fields.
+    TagsMessage tags;
+    tags.tags.assign(300, "t");
+    WholeMachineMessage whole;
+    whole.bytes.assign(300, 7);
+    whole.records.resize(300);
+    whole.text = "after";
+
+    auto tagsBack = readMessage(writeMessage(tags));
+    ASSERT_TRUE(tagsBack);
+    EXPECT_FALSE(tagsBack->flags & MachineGuardMessage::FLAG_MESSAGE_NOT_UNDERSTOOD);
+    EXPECT_EQ(dynamic_cast<TagsMessage&>(*tagsBack).tags.size(), 255u);
+
+    auto wholeBack = readMessage(writeMessage(whole));
+    ASSERT_TRUE(wholeBack);
+    EXPECT_FALSE(wholeBack->flags & MachineGuardMessage::FLAG_MESSAGE_NOT_UNDERSTOOD);
+    auto& machine = dynamic_cast<WholeMachineMessage&>(*wholeBack);
+    EXPECT_EQ(machine.bytes.size(), 255u);
+    EXPECT_EQ(machine.records.size(), 255u);
+    EXPECT_EQ(machine.text, "after");
+}
+
 TEST(MGMPacket, ZeroLengthMessageEndsReadingWithoutMarkingItBad)
 {
     ResetMessage reset;

@@ -2,6 +2,7 @@
 // websocketpp servers on loopback, plain and TLS.
 #include "network/websocket_hub.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -268,8 +269,11 @@ TEST_F(HubTest, FinalizeClosesOpenConnectionsGoingAway)
         WebSocketHub::instance().connect("ws://127.0.0.1:" + std::to_string(server.port()) + "/", "", listener);
     ASSERT_EQ(listener->event(0), "opened EchoTest/1");
     finalize();
-    EXPECT_EQ(logged("1:some requests left in a queue. Forcing evaluation"), 1u);
-    EXPECT_EQ(connection->status(), IWebSocketConnection::CLOSING);
+    // The hub thread may run the queued close itself before it stops; only
+    // what it leaves behind is forced, with the warning.
+    EXPECT_LE(logged("1:some requests left in a queue. Forcing evaluation"), 1u);
+    EXPECT_THAT(connection->status(),
+                ::testing::AnyOf(IWebSocketConnection::CLOSING, IWebSocketConnection::CLOSED));
     for (int i = 0; i < 500 && server.closes().empty(); ++i)
         std::this_thread::sleep_for(10ms);
     // The server ends the connection when its close handshake times out or

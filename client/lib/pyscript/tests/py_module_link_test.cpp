@@ -38,6 +38,13 @@ const PyModuleResultLink missingLink("linktest", "missing", &nothing);
 const PyModuleMethodLink echoLink("linktest", "echo", &echo, METH_VARARGS);
 const PyFactoryMethodLink thingLink("linktest.deep", "Thing", &PyThing::s_type_);
 
+struct Colour_Py_Wrapper {
+    static PyTypeObject s_type_;
+    static constexpr std::pair<const char*, int32_t> entries[] = {{"RED", 0}, {"GREEN", 1}, {"BLUE", -7}};
+};
+PyTypeObject Colour_Py_Wrapper::s_type_ = Script::makeType("PyWrapper_Enum_Class", sizeof(PyObject));
+const PyFacrotyMethodLinkEnum<Colour_Py_Wrapper> colourLink("linktest", "Colour");
+
 TEST(ModuleLinks, CreateTheDottedModuleChain)
 {
     ASSERT_EQ(run("import sys"), "");
@@ -85,6 +92,14 @@ TEST(ModuleLinks, GiveTypesTheirDeclaredNameBackWhenTheInterpreterStops)
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "\\[PyThing\\]");
+}
+
+TEST(ModuleLinks, EnumerationTypesCarryTheirValuesAsClassAttributes)
+{
+    ASSERT_EQ(run("import linktest"), "");
+    EXPECT_EQ(eval("(linktest.Colour.RED, linktest.Colour.GREEN, linktest.Colour.BLUE)"), "(0, 1, -7)");
+    EXPECT_EQ(eval("linktest.Colour.__name__"), "'Colour'");
+    EXPECT_EQ(eval("linktest.Colour()"), "TypeError: linktest.Colour() Cannot directly construct objects of this type");
 }
 
 }  // namespace

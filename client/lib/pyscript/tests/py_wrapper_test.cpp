@@ -46,7 +46,14 @@ std::optional<Script::ApiError> refusing(int32_t code)
     return OV::makePyError(code, "refused");
 }
 
+// The sequence's length and the list's, as one number.
+int32_t lengths(const Script::ScriptSequence& sequence, const Script::ScriptList& list)
+{
+    return int32_t(PySequence_Size(sequence.object.get()) * 10 + PyList_GET_SIZE(list.object.get()));
+}
+
 const Script::ModuleFunction<&describe, "describe"> describeLink("wrappertest");
+const Script::ModuleFunction<&lengths, "lengths"> lengthsLink("wrappertest");
 const Script::ModuleFunction<&seven, "seven"> sevenLink("wrappertest");
 const Script::ModuleFunction<&leaky, "leaky"> leakyLink("wrappertest");
 const Script::ModuleFunction<&failing, "failing"> failingLink("wrappertest");
@@ -90,6 +97,8 @@ TEST(ScriptWrapper, ConvertsArgumentsAndResults)
     EXPECT_EQ(eval("w.describe('c', 1, ignored=True)"), "'c 1 (0, 0, 0)'");
     EXPECT_EQ(eval("w.seven()"), "7");
     EXPECT_EQ(eval("w.refusing(0)"), "None");
+    EXPECT_EQ(eval("w.lengths((1, 2), [3])"), "21");
+    EXPECT_EQ(eval("w.lengths('abc', [])"), "30");
 }
 
 TEST(ScriptWrapper, RefusesWrongArgumentsWithTheStandardTexts)
@@ -104,6 +113,9 @@ TEST(ScriptWrapper, RefusesWrongArgumentsWithTheStandardTexts)
         {"w.describe('a', 1, [1, 2, 3])",
          "TypeError: () argument 3 optionally must be set to a Vector3 or a tuple of 3 floats"},
         {"w.seven(1)", "TypeError: seven() takes no arguments."},
+        {"w.lengths(5, [])", "TypeError: () argument 1 must be set to a ScriptSequence object. Got int type instead."},
+        {"w.lengths([], (1,))", "TypeError: () argument 2 must be set to a ScriptList object. Got tuple type instead."},
+        {"w.lengths([])", "TypeError: lengths() expects 2 arguments of types ScriptSequence, ScriptList"},
         {"w.failing()", "ValueError: native failure"},
         {"w.refusing(25)", "ValueError: refused"},
         {"w.refusing(99)", "Exception: refused"},

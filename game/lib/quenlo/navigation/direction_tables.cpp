@@ -1,4 +1,4 @@
-#include "navigation/direction_tables.h"
+#include "quenlo/navigation/direction_tables.h"
 
 #include <cmath>
 
