@@ -48,6 +48,10 @@ if(OV_BUILD_TESTS)
 endif()
 if(OV_BUILD_BENCHMARKS)
   find_package(benchmark CONFIG REQUIRED)
+  # Peers the benchmarks measure against; never linked into the client.
+  find_package(pugixml CONFIG REQUIRED)
+  find_package(TBB CONFIG REQUIRED)
+  pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
 endif()
 
 # The process allocator: linked into every executable we make, so it is in

@@ -69,6 +69,16 @@ bool Logger::tryLog(const SourceLocation& location, Level level, std::string_vie
     return true;
 }
 
+bool Logger::anySinkTakes(Level level) const
+{
+    if (!shouldLog(level)) {
+        return false;
+    }
+    std::shared_lock lock(mutex_);
+    return std::any_of(sinks_.begin(), sinks_.end(),
+                       [library = toLibraryLevel(level)](const SinkPtr& sink) { return sink->should_log(library); });
+}
+
 void Logger::handOver(const SourceLocation& location, Level level, std::string_view text)
 {
     const Record record(name_, level, clock_.load(std::memory_order_relaxed)(), spdlog::details::os::thread_id(),

@@ -110,6 +110,10 @@ public:
 
     std::vector<SinkPtr> sinks() const;
 
+    // Whether a record of this level would reach a sink now; for callers
+    // that would build costly text for a message no one takes.
+    bool anySinkTakes(Level level) const;
+
     bool shouldLog(Level level) const
     {
         return static_cast<int32_t>(level) >= level_.load(std::memory_order_relaxed);

@@ -2,6 +2,8 @@
 
 #include <sched.h>
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "cstdmf/log.h"
@@ -20,6 +22,19 @@ T* takeSpinning(internal::BoundedRing<T>& ring)
         if (spins % 64 == 63)
             sched_yield();
     }
+}
+
+// How often a worker that found nothing looks again before it sleeps, and
+// the most pauses between two looks: looking often takes the ring's lines
+// from the thread that fills it.
+constexpr uint32_t kSearchSpins = 512;
+constexpr uint32_t kMaxPauses = 32;
+
+void cpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
 }
 
 } // namespace
@@ -80,7 +95,9 @@ Task* TaskQueue::takeFreeTask(TaskFunction function, void* argument, bool waitab
     task->argument = argument;
     task->pending.store(1, std::memory_order_release);
     task->successors = nullptr;
-    task->event.reset();
+    // Only a waitable task's completion signals its event.
+    if (task->waitable)
+        task->event.reset();
     task->waitable = waitable;
     task->graph = nullptr;
     return task;
@@ -95,7 +112,11 @@ void TaskQueue::makeReady(Task* task)
 {
     // Never really full: there are only as many tasks as cells.
     ready_.enqueueUnlessFull(task);
-    wakeEvent_.set();
+    // Pairs with the fence of a worker going to sleep: either it sees this
+    // task when it looks a last time, or this sees it asleep.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (sleeping_.load(std::memory_order_relaxed) != 0 && searching_.load(std::memory_order_relaxed) == 0)
+        wakeEvent_.set();
 }
 
 TaskHandle TaskQueue::scheduleTask(TaskFunction function, void* argument, bool waitable)
@@ -138,14 +159,53 @@ void TaskQueue::moveTaskIntoPool(Task* task)
            fmt::ptr(this), pool_.usedSize(), pool_.capacity());
 }
 
+Task* TaskQueue::takeReadyTask()
+{
+    // A worker that finds a task at once was never idle.
+    if (Task* task = ready_.dequeue())
+        return task;
+    searching_.fetch_add(1);
+    for (;;) {
+        for (uint32_t spin = 0, pauses = 1; spin < kSearchSpins; ++spin, pauses = std::min(2 * pauses, kMaxPauses)) {
+            if (stopFlag_.load(std::memory_order_relaxed)) {
+                searching_.fetch_sub(1);
+                return nullptr;
+            }
+            if (Task* task = ready_.dequeue()) {
+                // The last one looking hands the search on while tasks
+                // remain, so a burst reaches the sleepers one wake at a time.
+                if (searching_.fetch_sub(1) == 1 && ready_.usedSize() != 0 && sleeping_.load() != 0)
+                    wakeEvent_.set();
+                return task;
+            }
+            for (uint32_t i = 0; i < pauses; ++i)
+                cpuRelax();
+        }
+        // Announced asleep before the last look: see makeReady.
+        sleeping_.fetch_add(1);
+        searching_.fetch_sub(1);
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (Task* task = ready_.dequeue()) {
+            if (sleeping_.fetch_sub(1) > 1 && ready_.usedSize() != 0 && searching_.load() == 0)
+                wakeEvent_.set();
+            return task;
+        }
+        if (stopFlag_.load()) {
+            sleeping_.fetch_sub(1);
+            return nullptr;
+        }
+        wakeEvent_.wait();
+        searching_.fetch_add(1);
+        sleeping_.fetch_sub(1);
+    }
+}
+
 void TaskQueue::workerLoop(void* context)
 {
     TaskQueue& queue = *static_cast<WorkerContext*>(context)->queue;
     while (!queue.stopFlag_.load()) {
-        if (Task* task = queue.ready_.dequeue())
+        if (Task* task = queue.takeReadyTask())
             queue.runTask(task);
-        else
-            queue.wakeEvent_.wait();
     }
     ++queue.exitedCount_;
 }

@@ -96,6 +96,9 @@ private:
     SuccessorNode* takeFreeNode();
     void makeReady(Task* task);
     void runTask(Task* task);
+    // A ready task for a worker: spins a while, then sleeps until woken;
+    // null once the queue stops.
+    Task* takeReadyTask();
     static void workerLoop(void* context);
 
     const char* const name_;
@@ -109,6 +112,11 @@ private:
     // Twice the node count, a power of two with room for every node.
     internal::BoundedRing<SuccessorNode> nodePool_{2 * kTaskCount};
     WinSync::Event wakeEvent_{WinSync::Event::Reset::Auto};
+    // Workers awake and looking for a task, and workers asleep or about to
+    // be. A new task wakes a sleeper only when no one is looking, so a busy
+    // queue makes no system calls.
+    alignas(64) std::atomic<uint32_t> searching_{0};
+    alignas(64) std::atomic<uint32_t> sleeping_{0};
     std::unique_ptr<Task[]> tasks_;
     std::unique_ptr<SuccessorNode[]> nodes_;
     std::atomic<bool> stopFlag_{false};

@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -111,6 +112,34 @@ void Endpoint::adopt(int fd, AddressType addressType)
 int Endpoint::implSendTo(const void* data, size_t size, int flags, const sockaddr* to, socklen_t toLength)
 {
     return static_cast<int>(::sendto(fd_, data, size, flags | Winsock::kNoSignal, to, toLength));
+}
+
+int Endpoint::sendManyTo(const iovec* datagrams, size_t count, const Address& to)
+{
+    constexpr size_t kMaxAtOnce = 64;
+    mmsghdr messages[kMaxAtOnce];
+    size_t done = 0;
+    while (done < count) {
+        const size_t now = std::min(count - done, kMaxAtOnce);
+        for (size_t i = 0; i < now; ++i) {
+            messages[i] = mmsghdr{};
+            messages[i].msg_hdr.msg_name = const_cast<sockaddr*>(to.sockAddr());
+            messages[i].msg_hdr.msg_namelen = to.sockAddrLength();
+            messages[i].msg_hdr.msg_iov = const_cast<iovec*>(&datagrams[done + i]);
+            messages[i].msg_hdr.msg_iovlen = 1;
+        }
+        const int sent = ::sendmmsg(fd_, messages, static_cast<unsigned>(now), Winsock::kNoSignal);
+        if (sent < 0)
+            return done == 0 ? -1 : static_cast<int>(done);
+        for (int i = 0; i < sent; ++i) {
+            if (messages[i].msg_len != datagrams[done + static_cast<size_t>(i)].iov_len)
+                return static_cast<int>(done) + i;
+        }
+        done += static_cast<size_t>(sent);
+        if (static_cast<size_t>(sent) < now)
+            break;
+    }
+    return static_cast<int>(done);
 }
 
 int Endpoint::implSend(const void* data, size_t size)

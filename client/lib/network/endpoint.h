@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sys/socket.h>
+#include <sys/uio.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -50,6 +51,10 @@ public:
     int connect(const Mercury::Address& address);
 
     int sendTo(const void* data, size_t size, const Mercury::Address& to);
+    // Sends the datagrams to one address in one system call, each whole;
+    // answers how many went from the first on, or -1 (errno set) when the
+    // first did not. Goes to the socket itself, past implSendTo.
+    int sendManyTo(const iovec* datagrams, size_t count, const Mercury::Address& to);
 
     Mercury::Address getLocalAddress() const;
     Mercury::Address getRemoteAddress() const;

@@ -34,7 +34,7 @@ int32_t FragmentedBundle::numPackets() const
     return count;
 }
 
-bool FragmentedBundle::addPacket(const PacketPtr& packet, const char* name)
+bool FragmentedBundle::addPacket(const PacketPtr& packet, const std::function<const char*()>& name)
 {
     const Packet& first = *chain_;
     if (packet->fragBegin != first.fragBegin || packet->fragEnd != first.fragEnd) {
@@ -42,13 +42,13 @@ bool FragmentedBundle::addPacket(const PacketPtr& packet, const char* name)
             OV_LOGF(Logging::Level::Info, nullptr,
                     "FragmentedBundle::addPacket( %s ): Mangled fragment footers on packet #%u, got [%u,%u], "
                     "expecting [%u,%u]\n",
-                    name, packet->seq, packet->fragBegin, packet->fragEnd, first.fragBegin, first.fragEnd);
+                    name(), packet->seq, packet->fragBegin, packet->fragEnd, first.fragBegin, first.fragEnd);
             return false;
         }
         OV_LOGF(Logging::Level::Info, nullptr,
                 "FragmentedBundle::addPacket( %s ): Discarding unreliable fragment #%u (#%u,#%u) while waiting for "
                 "reliable chain (#%u,#%u) to complete\n",
-                name, packet->seq, packet->fragBegin, packet->fragEnd, first.fragBegin, first.fragEnd);
+                name(), packet->seq, packet->fragBegin, packet->fragEnd, first.fragBegin, first.fragEnd);
         return true;
     }
     lastTouchedTime_ = EventTimeStampProvider::getEventTimestamp();
@@ -57,7 +57,7 @@ bool FragmentedBundle::addPacket(const PacketPtr& packet, const char* name)
     while (*link) {
         if ((*link)->seq == packet->seq) {
             OV_LOGF(Logging::Level::Info, nullptr,
-                    "FragmentedBundle::addPacket( %s ): Discarding duplicate fragment #%u\n", name, packet->seq);
+                    "FragmentedBundle::addPacket( %s ): Discarding duplicate fragment #%u\n", name(), packet->seq);
             return true;
         }
         if (seqLessThan(packet->seq, (*link)->seq))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "cstdmf/reference_count.h"
 #include "cstdmf/smart_pointer.h"
@@ -21,8 +22,9 @@ public:
 
     // Adds a packet of the bundle in its place; a duplicate, or an
     // unreliable packet of another range, is dropped. False: the packet
-    // is corrupt (a reliable packet of another range).
-    bool addPacket(const PacketPtr& packet, const char* name);
+    // is corrupt (a reliable packet of another range). `name` gives the
+    // sender's name, asked for only when a line is written.
+    bool addPacket(const PacketPtr& packet, const std::function<const char*()>& name);
     bool isStale() const;
     bool isComplete() const { return remaining_ == 0; }
 

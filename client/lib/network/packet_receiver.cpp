@@ -278,18 +278,19 @@ Reason PacketReceiver::processFilteredPacket(const Address& source, PacketPtr pa
 std::optional<Reason> PacketReceiver::checkPacketHeader(const Address& source, Packet& packet, ReceivingStats* stats)
 {
     const bool verbose = networkInterface_.verbosityLevel() >= 1;
-    const char* from = source.c_str();
+    // Formatted only for a line that is written.
+    const auto from = [&source] { return source.c_str(); };
     if (packet.totalSize() <= Packet::HEADER_SIZE) {
         if (verbose)
             OV_LOGF(Logging::Level::Info, "Network",
-                    "PacketReceiver::processFilteredPacket( %s ): received undersize packet (%d bytes)\n", from,
+                    "PacketReceiver::processFilteredPacket( %s ): received undersize packet (%d bytes)\n", from(),
                     packet.totalSize());
         return refuseAsCorrupt(stats);
     }
     if (!packet.hasValidFlags()) {
         if (verbose)
             OV_LOGF(Logging::Level::Info, "Network",
-                    "PacketReceiver::processFilteredPacket( %s ): received packet with bad flags %x\n", from,
+                    "PacketReceiver::processFilteredPacket( %s ): received packet with bad flags %x\n", from(),
                     packet.flags());
         return refuseAsCorrupt(stats);
     }
@@ -309,13 +310,13 @@ std::optional<Reason> PacketReceiver::checkPacketHeader(const Address& source, P
         if (verbose)
             OV_LOGF(Logging::Level::Info, "Network",
                     "PacketReceiver::processFilteredPacket( %s ): Got FLAG_CREATE_CHANNEL on external interface\n",
-                    from);
+                    from());
         return refuseAsCorrupt(stats);
     }
     if (!packet.validateChecksum()) {
         if (verbose)
             OV_LOGF(Logging::Level::Info, "Network", "PacketReceiver::processFilteredPacket( %s ): Invalid checksum\n",
-                    from);
+                    from());
         return refuseAsCorrupt(stats);
     }
     return std::nullopt;
@@ -335,11 +336,12 @@ std::optional<Reason> PacketReceiver::stripPacketFooters(const Address& source, 
     }
     // The piggybacks reused the address text buffers, so the text is taken
     // only now.
-    const char* from = source.c_str();
+    // Formatted only for a line that is written.
+    const auto from = [&source] { return source.c_str(); };
     if (!packet.stripChannelTimestamp()) {
         if (verbose)
             OV_LOGF(Logging::Level::Info, "Network",
-                    "PacketReceiver::processFilteredPacket( %s ): Failed to read channel timestamp\n", from);
+                    "PacketReceiver::processFilteredPacket( %s ): Failed to read channel timestamp\n", from());
         return refuseAsCorrupt(stats);
     }
     // An external interface neither writes nor strips the interface id.
@@ -349,7 +351,7 @@ std::optional<Reason> PacketReceiver::stripPacketFooters(const Address& source, 
                 OV_LOGF(Logging::Level::Info, "Network",
                         "PacketReceiver::processFilteredPacket( %s ): Not enough data for indexed channel footer (%d "
                         "bytes left)\n",
-                        from, packet.msgEndOffset - Packet::HEADER_SIZE);
+                        from(), packet.msgEndOffset - Packet::HEADER_SIZE);
             return refuseAsCorrupt(stats);
         }
         // No channel of this client is indexed, so nothing can find one.
@@ -357,7 +359,7 @@ std::optional<Reason> PacketReceiver::stripPacketFooters(const Address& source, 
             OV_LOGF(Logging::Level::Info, "Network",
                     "PacketReceiver::processFilteredPacket( %s ): Got indexed channel packet with no finder "
                     "registered\n",
-                    from);
+                    from());
         return refuseAsCorrupt(stats);
     }
     return std::nullopt;
@@ -404,13 +406,14 @@ std::optional<Reason> PacketReceiver::processAcks(const Address& source, Packet&
                                                   ReceivingStats* stats)
 {
     const bool verbose = networkInterface_.verbosityLevel() >= 1;
-    const char* from = source.c_str();
+    // Formatted only for a line that is written.
+    const auto from = [&source] { return source.c_str(); };
     const auto bytesLeft = [&packet] { return packet.msgEndOffset - Packet::HEADER_SIZE; };
     if (packet.hasFlags(Packet::FLAG_HAS_CUMULATIVE_ACK)) {
         if (channel == nullptr) {
             if (verbose)
                 OV_LOGF(Logging::Level::Info, "Network",
-                        "PacketReceiver::processFilteredPacket( %s ): Cumulative ack was not on a channel.\n", from);
+                        "PacketReceiver::processFilteredPacket( %s ): Cumulative ack was not on a channel.\n", from());
             return refuseAsCorrupt(stats);
         }
         SeqNum endSeq = 0;
@@ -432,14 +435,14 @@ std::optional<Reason> PacketReceiver::processAcks(const Address& source, Packet&
             OV_LOGF(Logging::Level::Info, "Network",
                     "PacketReceiver::processFilteredPacket( %s ): Not enough data for ack count footer (%d bytes "
                     "left)\n",
-                    from, bytesLeft());
+                    from(), bytesLeft());
         return refuseAsCorrupt(stats);
     }
     const int count = packet.numAcks;
     if (count == 0) {
         if (verbose)
             OV_LOGF(Logging::Level::Info, "Network",
-                    "PacketReceiver::processFilteredPacket( %s ): Packet with FLAG_HAS_ACKS had 0 acks\n", from);
+                    "PacketReceiver::processFilteredPacket( %s ): Packet with FLAG_HAS_ACKS had 0 acks\n", from());
         return refuseAsCorrupt(stats);
     }
     if (bytesLeft() < 4 * count) {
@@ -447,7 +450,7 @@ std::optional<Reason> PacketReceiver::processAcks(const Address& source, Packet&
             OV_LOGF(Logging::Level::Info, "Network",
                     "PacketReceiver::processFilteredPacket( %s ): Not enough footers for %d acks (have %d bytes "
                     "but need %d)\n",
-                    from, count, bytesLeft(), 4 * count);
+                    from(), count, bytesLeft(), 4 * count);
         return refuseAsCorrupt(stats);
     }
     for (int i = 0; i < count; ++i) {
@@ -575,7 +578,8 @@ Reason PacketReceiver::processOrderedPacket(const Address& source, PacketPtr pac
                                             ReceivingStats* stats)
 {
     const bool verbose = networkInterface_.verbosityLevel() >= 1;
-    const char* name = channel != nullptr ? channel->c_str() : source.c_str();
+    // Formatted only for a line that is written.
+    const auto name = [channel, &source] { return channel != nullptr ? channel->c_str() : source.c_str(); };
 
     if (packet->hasFlags(Packet::FLAG_HAS_REQUESTS)) {
         if (!packet->stripFooter(packet->firstRequestOffset)) {
@@ -583,7 +587,7 @@ Reason PacketReceiver::processOrderedPacket(const Address& source, PacketPtr pac
                 OV_LOGF(Logging::Level::Info, "Network",
                         "PacketReceiver::processOrderedPacket( %s ): Not enough data for first request offset (%d "
                         "bytes left)\n",
-                        name, packet->msgEndOffset - Packet::HEADER_SIZE);
+                        name(), packet->msgEndOffset - Packet::HEADER_SIZE);
             return refuseAsCorrupt(stats);
         }
         if (packet->firstRequestOffset > packet->msgEndOffset) {
@@ -591,7 +595,7 @@ Reason PacketReceiver::processOrderedPacket(const Address& source, PacketPtr pac
                 OV_LOGF(Logging::Level::Info, "Network",
                         "PacketReceiver::processOrderedPacket( %s ): First request offset out of bounds (got offset of "
                         "%hu bytes, %d bytes left)\n",
-                        name, packet->firstRequestOffset, packet->msgEndOffset);
+                        name(), packet->firstRequestOffset, packet->msgEndOffset);
             return refuseAsCorrupt(stats);
         }
     }
@@ -605,7 +609,7 @@ Reason PacketReceiver::processOrderedPacket(const Address& source, PacketPtr pac
             if (verbose)
                 OV_LOGF(Logging::Level::Info, "Network",
                         "Nub::processOrderedPacket( %s ): got non-fragment packet, when expecting fragment (#%u)\n",
-                        name, packet->seq);
+                        name(), packet->seq);
             return refuseAsCorrupt(stats);
         }
         chain = std::move(packet);
@@ -613,7 +617,7 @@ Reason PacketReceiver::processOrderedPacket(const Address& source, PacketPtr pac
         if (!packet->stripFragInfo()) {
             if (verbose)
                 OV_LOGF(Logging::Level::Info, "Network",
-                        "PacketReceiver::processOrderedPacket( %s ): Invalid fragment footers\n", name);
+                        "PacketReceiver::processOrderedPacket( %s ): Invalid fragment footers\n", name());
             return refuseAsCorrupt(stats);
         }
         FragmentedBundlePtr* holder = nullptr;
@@ -626,7 +630,7 @@ Reason PacketReceiver::processOrderedPacket(const Address& source, PacketPtr pac
                     OV_LOGF(Logging::Level::Info, "Network",
                             "PacketReceiver::processOrderedPacket( %s ): Discarding abandoned stale overlapping "
                             "fragmented bundle from seq %u to %u\n",
-                            name, packet->fragBegin, it->second->lastFragment());
+                            name(), packet->fragBegin, it->second->lastFragment());
                 fragmentedBundles_.erase(it);
             } else {
                 holder = &it->second;
@@ -649,7 +653,7 @@ Reason PacketReceiver::processOrderedPacket(const Address& source, PacketPtr pac
                     OV_LOGF(Logging::Level::Error, "Network",
                             "PacketReceiver::processOrderedPacket( %s ): Bundle (#%u,#%u) is missing packets before "
                             "#%u\n",
-                            name, packet->fragBegin, packet->fragEnd, packet->seq);
+                            name(), packet->fragBegin, packet->fragEnd, packet->seq);
                 return refuseAsCorrupt(stats);
             }
             FragmentedBundlePtr bundle(new FragmentedBundle(std::move(packet)));

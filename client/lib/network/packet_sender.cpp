@@ -1,9 +1,11 @@
 #include "network/packet_sender.h"
 
 #include <poll.h>
+#include <sys/uio.h>
 
+#include <algorithm>
 #include <cstdio>
-
+#include <typeinfo>
 #include <vector>
 
 #include "cstdmf/log.h"
@@ -108,11 +110,28 @@ void PacketSender::send(const Address& address, UDPBundle& bundle, UDPChannel* c
     // While the server side is suspended only reliable packets go, unless
     // the bundle is the heartbeat that must go regardless.
     const bool reliableOnly = channel != nullptr && channel->isSuspended() && !bundle.forceSendUnreliable();
+    // Packets that go straight to a plain socket (no filter, no endpoint of
+    // another kind in between) leave in one system call per batch.
+    const bool together = typeid(socket_) == typeid(Endpoint) && !(channel != nullptr && channel->filter());
+    Packet* batch[kMaxTogether];
+    size_t batched = 0;
     for (Packet* packet = bundle.firstPacket(); packet != heldBack; packet = packet->next.get()) {
         if (reliableOnly && !packet->hasFlags(Packet::FLAG_IS_RELIABLE))
             continue;
-        sendPacket(address, packet, channel, false);
+        if (!together) {
+            sendPacket(address, packet, channel, false);
+            continue;
+        }
+        if (!prepareSend(address, packet, channel, false))
+            continue;
+        countTraffic(address, *packet);
+        batch[batched++] = packet;
+        if (batched == kMaxTogether) {
+            transmitTogether(address, batch, batched);
+            batched = 0;
+        }
     }
+    transmitTogether(address, batch, batched);
 
     stats_[SendingStats::BUNDLES_SENT].add(1);
     stats_[SendingStats::MESSAGES_SENT].add(static_cast<uint64_t>(bundle.messageCount()));
@@ -121,6 +140,12 @@ void PacketSender::send(const Address& address, UDPBundle& bundle, UDPChannel* c
 }
 
 void PacketSender::sendPacket(const Address& address, Packet* packet, UDPChannel* channel, bool resend)
+{
+    if (prepareSend(address, packet, channel, resend))
+        transmitPacket(address, packet, channel);
+}
+
+bool PacketSender::prepareSend(const Address& address, Packet* packet, UDPChannel* channel, bool resend)
 {
     if (resend) {
         stats_[SendingStats::BYTES_RESENT].add(static_cast<uint64_t>(packet->totalSize()));
@@ -131,8 +156,7 @@ void PacketSender::sendPacket(const Address& address, Packet* packet, UDPChannel
         if (!packet->hasFlags(Packet::FLAG_ON_CHANNEL))
             stats_[SendingStats::PACKETS_SENT_OFF_CHANNEL].add(1);
     }
-    if (!rescheduleSend(address, packet, channel))
-        transmitPacket(address, packet, channel);
+    return !rescheduleSend(address, packet, channel);
 }
 
 bool PacketSender::rescheduleSend(const Address& address, Packet* packet, UDPChannel* channel)
@@ -165,14 +189,36 @@ bool PacketSender::rescheduleSend(const Address& address, Packet* packet, UDPCha
     return true;
 }
 
-Reason PacketSender::transmitPacket(const Address& address, Packet* packet, UDPChannel* channel)
+void PacketSender::countTraffic(const Address& address, const Packet& packet)
 {
     if (OVTrafficStatNode::TrafficMap* traffic = networkInterface_.trafficStats()) {
         OVTrafficStatNode::TrafficEntry& entry = (*traffic)[address];
-        entry.bytes += static_cast<uint64_t>(packet->totalSize());
+        entry.bytes += static_cast<uint64_t>(packet.totalSize());
         entry.packets += 1;
         entry.freshness = kTrafficFreshness;
     }
+}
+
+void PacketSender::transmitTogether(const Address& address, Packet* const* packets, size_t count)
+{
+    size_t sent = 0;
+    if (count > 1) {
+        iovec datagrams[kMaxTogether];
+        for (size_t i = 0; i < count; ++i)
+            datagrams[i] = iovec{packets[i]->data(), static_cast<size_t>(packets[i]->totalSize())};
+        sent = static_cast<size_t>(std::max(socket_.sendManyTo(datagrams, count, address), 0));
+    }
+    for (size_t i = 0; i < sent; ++i) {
+        stats_[SendingStats::BYTES_SENT].add(static_cast<uint64_t>(packets[i]->totalSize() + Packet::UDP_OVERHEAD));
+        stats_[SendingStats::PACKETS_SENT].add(1);
+    }
+    for (size_t i = sent; i < count; ++i)
+        basicSendWithRetries(address, packets[i]);
+}
+
+Reason PacketSender::transmitPacket(const Address& address, Packet* packet, UDPChannel* channel)
+{
+    countTraffic(address, *packet);
     if (channel != nullptr && channel->filter())
         return channel->filter()->send(*this, address, packet);
     return basicSendWithRetries(address, packet);

@@ -37,6 +37,10 @@ public:
     void send(const Address& address, UDPBundle& bundle, UDPChannel* channel);
     // Sends one packet of a bundle, or a recorded packet again (resend).
     void sendPacket(const Address& address, Packet* packet, UDPChannel* channel, bool resend);
+    // What sendPacket does before the packet is written: counts, once-off
+    // resends, artificial loss and latency. False when nothing is to be
+    // written now.
+    bool prepareSend(const Address& address, Packet* packet, UDPChannel* channel, bool resend);
     // True when artificial loss dropped the packet or latency delayed it.
     bool rescheduleSend(const Address& address, Packet* packet, UDPChannel* channel);
     Reason transmitPacket(const Address& address, Packet* packet, UDPChannel* channel);
@@ -52,6 +56,14 @@ public:
 
 private:
     friend class RescheduledSender;
+
+    // The most packets written in one system call.
+    static constexpr size_t kMaxTogether = 64;
+
+    void countTraffic(const Address& address, const Packet& packet);
+    // Writes up to kMaxTogether packets of one bundle to the socket in one call; those the call
+    // did not take go one by one, through the retries and error reports.
+    void transmitTogether(const Address& address, Packet* const* packets, size_t count);
 
     Endpoint& socket_;
     NetworkInterface& networkInterface_;

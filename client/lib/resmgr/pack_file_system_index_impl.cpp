@@ -75,6 +75,7 @@ red::types::String PackFileSystemIndexImpl::ownName(std::string_view text) {
 
 IndexLoadResult PackFileSystemIndexImpl::load(std::u16string_view path) {
   children_.clear();
+  childPairs_.clear();
   const std::string directory = nativePath(path);
   std::error_code error;
   IndexLoadResult result = IndexLoadResult::OpenFailed;
@@ -131,20 +132,29 @@ IndexLoadResult PackFileSystemIndexImpl::loadFromFile(std::u16string_view path) 
 
 void PackFileSystemIndexImpl::registerRoots() {
   uint64_t resourceCount = 0;
-  for (const IndexPrototype* root : loadedRoots_) resourceCount += root->resourcesNumber;
+  uint64_t fileCount = 0;
+  uint64_t volumeCount = 0;
+  for (const IndexPrototype* root : loadedRoots_) {
+    resourceCount += root->resourcesNumber;
+    fileCount += root->fileInfosNumber;
+    volumeCount += root->volumesNumber;
+  }
+  // Room for everything up front: growing a table rehashes all it holds.
   children_ = IdMap<std::vector<ResourceID>>();
   children_.reserve(resourceCount);
+  childPairs_.clear();
+  childPairs_.reserve(resourceCount);
+  resources_.reserve(resources_.size() + resourceCount);
+  files_.reserve(files_.size() + fileCount);
+  volumes_.reserve(volumes_.size() + volumeCount);
 
-  // Lists stay free of repeats; a set of the pairs entered spares a scan of
-  // the list for each entry of a large directory.
-  absl::flat_hash_set<std::pair<ResourceID, ResourceID>> entered;
   for (IndexPrototype* root : loadedRoots_) {
     for (uint32_t i = 0; i < root->resourcesNumber; ++i) {
       ResourcePrototype* resource = &root->resources[i];
       const ResourceID id = resource->ID;
       const ResourceID parent = resource->parentID;
       resources_[id] = resource;
-      if (entered.emplace(parent, id).second) children_[parent].push_back(id);
+      if (childPairs_.emplace(parent, id).second) children_[parent].push_back(id);
     }
     for (uint32_t i = 0; i < root->fileInfosNumber; ++i) {
       FileInfoPrototype* file = &root->fileInfos[i];
@@ -311,8 +321,7 @@ std::vector<VolumeInfo> PackFileSystemIndexImpl::getVolumes() const {
 
 void PackFileSystemIndexImpl::addChild(ResourceID parent, ResourceID entry) {
   if (children_.empty()) children_.reserve(kFirstChildrenCapacity);
-  std::vector<ResourceID>& list = children_[parent];
-  if (std::find(list.begin(), list.end(), entry) == list.end()) list.push_back(entry);
+  if (childPairs_.emplace(parent, entry).second) children_[parent].push_back(entry);
 }
 
 bool PackFileSystemIndexImpl::addRecord(std::string_view path, const FileRecord& record) {

@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <absl/container/flat_hash_map.h>
@@ -63,6 +64,9 @@ class PackFileSystemIndexImpl : public IPackFileSystemIndex {
   IdMap<ResourcePrototype*> resources_;
   IdMap<VolumePrototype*> volumes_;
   IdMap<std::vector<ResourceID>> children_;
+  // Every (directory, entry) pair in children_, so that lists stay free of
+  // repeats without a scan of the list for each entry of a large directory.
+  absl::flat_hash_set<std::pair<ResourceID, ResourceID>> childPairs_;
   std::vector<IndexPrototype*> loadedRoots_;
   std::string name_;
   std::u16string rootPath_;

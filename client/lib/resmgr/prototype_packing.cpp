@@ -24,8 +24,23 @@ std::string Error::report() const {
 bool detail::Occupancy::claim(const std::byte* start, uint64_t bytes) {
   const std::byte* end = start + bytes;
   auto next = ranges_.lower_bound(start);
+  const bool joinsNext = next != ranges_.end() && next->first == end;
   if (next != ranges_.end() && next->first < end) return false;
-  if (next != ranges_.begin() && std::prev(next)->second > start) return false;
+  if (next != ranges_.begin()) {
+    const auto previous = std::prev(next);
+    if (previous->second > start) return false;
+    if (previous->second == start) {
+      previous->second = joinsNext ? next->second : end;
+      if (joinsNext) ranges_.erase(next);
+      return true;
+    }
+  }
+  if (joinsNext) {
+    auto node = ranges_.extract(next);
+    node.key() = start;
+    ranges_.insert(std::move(node));
+    return true;
+  }
   ranges_.emplace_hint(next, start, end);
   return true;
 }

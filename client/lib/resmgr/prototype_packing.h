@@ -403,6 +403,9 @@ struct ConvertPass {
 // The byte ranges of a block that records already occupy: a packed tree is
 // a tree, so two arrays never share bytes, and a block whose arrays do is
 // refused before a pointer could be converted twice or a count rewritten.
+// Ranges that touch are held as one: the packer lays each piece right after
+// the one visited before it, so a well-formed block stays a single range and
+// a claim costs the same however many records the block holds.
 class Occupancy {
  public:
   // False when [start, start + bytes) meets a claimed range.

@@ -103,8 +103,11 @@ void reduce(char* text) {
   char* src = std::strchr(text, '&');
   if (src == nullptr) return;
 
-  // Messages name the text as it was given, not as it is half-way through.
-  const std::string original(text);
+  // Messages name the text as it was given, not as it is half-way through;
+  // neither is made unless a sink takes them (a numeric reference past one
+  // byte is kept as written, and common in some files).
+  const bool reporting = Logging::appLogger().anySinkTakes(Logging::Level::Info);
+  const std::string original(reporting ? text : "");
   char* dst = src;
   while (*src != '\0') {
     if (*src != '&') {
@@ -121,10 +124,12 @@ void reduce(char* text) {
     const std::string_view nameView(name, nameLength);
 
     if (sequenceLength < kMinDecodable) {
-      OV_LOGF(Logging::Level::Info, "ResMgr", "XML escape sequence too short in '%s'.\n", original.c_str());
+      if (reporting)
+        OV_LOGF(Logging::Level::Info, "ResMgr", "XML escape sequence too short in '%s'.\n", original.c_str());
     } else if (sequenceLength >= kMaxCollected) {
-      OV_LOGF(Logging::Level::Info, "ResMgr",
-              "XML escape sequence too long (no trailing semicolon found) in '%s'\n", original.c_str());
+      if (reporting)
+        OV_LOGF(Logging::Level::Info, "ResMgr",
+                "XML escape sequence too long (no trailing semicolon found) in '%s'\n", original.c_str());
     } else {
       char byte;
       switch (decodeName(nameView, byte)) {
@@ -133,14 +138,16 @@ void reduce(char* text) {
           src += sequenceLength;
           continue;
         case Decoded::OutOfRange:
-          OV_LOGF(Logging::Level::Info, "ResMgr",
-                  "Invalid char code '&%s;' in '%s'. Only char codes between 1 and 255 are currently "
-                  "supported in '&#000;' and '&#x00;' style escape sequences.\n",
-                  std::string(nameView).c_str(), original.c_str());
+          if (reporting)
+            OV_LOGF(Logging::Level::Info, "ResMgr",
+                    "Invalid char code '&%s;' in '%s'. Only char codes between 1 and 255 are currently "
+                    "supported in '&#000;' and '&#x00;' style escape sequences.\n",
+                    std::string(nameView).c_str(), original.c_str());
           break;
         case Decoded::Unknown:
-          OV_LOGF(Logging::Level::Info, "ResMgr", "Invalid XML escape sequence '&%s;' in '%s'.\n",
-                  std::string(nameView).c_str(), original.c_str());
+          if (reporting)
+            OV_LOGF(Logging::Level::Info, "ResMgr", "Invalid XML escape sequence '&%s;' in '%s'.\n",
+                    std::string(nameView).c_str(), original.c_str());
           break;
       }
     }

@@ -2,6 +2,8 @@
 #include <mutex>
 
 #include <benchmark/benchmark.h>
+#include <tbb/task_arena.h>
+#include <tbb/task_group.h>
 
 #include "cstdmf/task_graph.h"
 #include "cstdmf/task_queue.h"
@@ -28,7 +30,24 @@ void BM_ImmediateQueueThroughput(benchmark::State& state)
     queue.stop(true);
     state.SetItemsProcessed(state.iterations() * batch);
 }
-BENCHMARK(BM_ImmediateQueueThroughput)->Arg(1000)->Arg(100000)->UseRealTime();
+BENCHMARK(BM_ImmediateQueueThroughput)->Arg(1000)->Arg(100000)->Arg(1000000)->UseRealTime();
+
+// The peer: the same empty tasks in a task_group of an eight-thread arena.
+void BM_TbbTaskGroupThroughput(benchmark::State& state)
+{
+    tbb::task_arena arena(8);
+    const int64_t batch = state.range(0);
+    for (auto _ : state) {
+        arena.execute([batch] {
+            tbb::task_group group;
+            for (int64_t i = 0; i < batch; ++i)
+                group.run([] {});
+            group.wait();
+        });
+    }
+    state.SetItemsProcessed(state.iterations() * batch);
+}
+BENCHMARK(BM_TbbTaskGroupThroughput)->Arg(1000)->Arg(100000)->Arg(1000000)->UseRealTime();
 
 struct Spawning {
     std::mutex graphMutex;
@@ -67,5 +86,34 @@ void BM_TaskGraphOf10000Nodes(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 10'000);
 }
 BENCHMARK(BM_TaskGraphOf10000Nodes)->UseRealTime();
+
+// The peer of the graph: 1,000 tasks, each adding a sibling to the group
+// while nodes remain to be added, then one wait for all 10,000.
+struct TbbSibling {
+    tbb::task_group* group;
+    std::atomic<int>* toAdd;
+    void operator()() const
+    {
+        if (toAdd->fetch_sub(1) > 0)
+            group->run(*this);
+    }
+};
+
+void BM_TbbTaskGroupOf10000Nodes(benchmark::State& state)
+{
+    tbb::task_arena arena(8);
+    std::atomic<int> toAdd{0};
+    for (auto _ : state) {
+        toAdd = 9000;
+        arena.execute([&toAdd] {
+            tbb::task_group group;
+            for (int i = 0; i < 1000; ++i)
+                group.run(TbbSibling{&group, &toAdd});
+            group.wait();
+        });
+    }
+    state.SetItemsProcessed(state.iterations() * 10'000);
+}
+BENCHMARK(BM_TbbTaskGroupOf10000Nodes)->UseRealTime();
 
 } // namespace

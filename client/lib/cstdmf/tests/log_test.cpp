@@ -127,6 +127,19 @@ TEST_F(LoggerTest, LoggerLevelStopsBraceFormBeforeFormatting)
     EXPECT_TRUE(sink->records().empty());
 }
 
+TEST_F(LoggerTest, AnySinkTakesFollowsTheLoggerAndItsSinks)
+{
+    logger.removeSink(sink);
+    EXPECT_FALSE(logger.anySinkTakes(Level::Critical));
+    auto strict = std::make_shared<CaptureSink>();
+    logger.addSink(strict, Level::Warning);
+    EXPECT_FALSE(logger.anySinkTakes(Level::Info));
+    EXPECT_TRUE(logger.anySinkTakes(Level::Warning));
+    logger.setLevel(Level::Error);
+    EXPECT_FALSE(logger.anySinkTakes(Level::Warning));
+    EXPECT_TRUE(logger.anySinkTakes(Level::Error));
+}
+
 class CountingSink final : public spdlog::sinks::sink {
 public:
     void log(const spdlog::details::log_msg&) override { ++logs; }

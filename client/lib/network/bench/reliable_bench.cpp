@@ -1,13 +1,23 @@
 // Reliable messages between two interfaces on loopback: messages per second
 // and bytes per second, for small and large messages, with and without
-// artificial loss on the sending side. Each message goes in a bundle of its
-// own; the receiver acknowledges once per pass, as a client does once per
-// frame. The sender keeps at most 128 packets unacknowledged, half its send
-// window, waiting for acknowledgements before it sends more, as the server
-// connection limits its backlog.
+// artificial loss on the sending side. In the one-by-one shape each message
+// goes in a bundle of its own; in the packed shape the sender's bundle takes
+// every message of a pass, as ENet packs what is queued between two
+// services. The receiver acknowledges once per pass, as a client does once
+// per frame. The sender keeps at most 128 packets unacknowledged, half its
+// send window, waiting for acknowledgements before it sends more, as the
+// server connection limits its backlog.
+//
+// The peer is ENet's reliable channel between two hosts on loopback, in the
+// same thread and the same passes, with the same bytes in flight at most and
+// the same loss on the data side.
 
 #include <benchmark/benchmark.h>
+#include <enet/enet.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <random>
 #include <string>
 
 #include "cstdmf/binary_istream.h"
@@ -24,7 +34,10 @@ using namespace OV::Mercury;
 
 const InterfaceElement kPayload("payload", 1, InterfaceElement::LENGTH_VARIABLE, 4);
 constexpr int kMessagesPerIteration = 64;
+constexpr int kMessagesPerPass = 16;
 constexpr uint32_t kMaxBacklog = 128;
+// What a datagram of either side carries at most.
+constexpr int64_t kDatagramPayload = 1400;
 
 class Counter final : public InputMessageHandler {
 public:
@@ -45,6 +58,7 @@ void reliableMessages(benchmark::State& state)
 {
     const auto size = static_cast<size_t>(state.range(0));
     const float loss = static_cast<float>(state.range(1)) / 100.0f;
+    const bool packed = state.range(2) != 0;
 
     NetworkInterface a(nullptr);
     NetworkInterface b(nullptr);
@@ -72,8 +86,9 @@ void reliableMessages(benchmark::State& state)
                 pass();
             toB->bundle().startMessage(kPayload);
             toB->bundle().addBlob(body.data(), static_cast<int32_t>(body.size()));
-            toB->send();
-            if (i % 16 == 15)
+            if (!packed)
+                toB->send();
+            if (i % kMessagesPerPass == kMessagesPerPass - 1)
                 pass();
         }
     }
@@ -85,13 +100,99 @@ void reliableMessages(benchmark::State& state)
     toB->Channel::destroy();
 }
 
-BENCHMARK(reliableMessages)
-    ->ArgNames({"bytes", "loss%"})
-    ->Args({64, 0})
-    ->Args({64, 5})
-    ->Args({4096, 0})
-    ->Args({4096, 5})
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0);
+void shapes(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgNames({"bytes", "loss%", "packed"});
+    for (int64_t bytes : {64, 1024, 4096, 16384}) {
+        for (int64_t loss : {0, 5}) {
+            benchmark->Args({bytes, loss, 0});
+            benchmark->Args({bytes, loss, 1});
+        }
+    }
+}
+
+BENCHMARK(reliableMessages)->Apply(shapes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Drops the given share of the datagrams the server receives.
+struct EnetLoss {
+    std::minstd_rand random{12345};
+    std::bernoulli_distribution drop{0.0};
+};
+EnetLoss* enetLoss = nullptr;
+
+int dropReceived(ENetHost*, ENetEvent*)
+{
+    return enetLoss != nullptr && enetLoss->drop(enetLoss->random) ? 1 : 0;
+}
+
+void enetReliableMessages(benchmark::State& state)
+{
+    const auto size = static_cast<size_t>(state.range(0));
+    EnetLoss loss;
+    loss.drop = std::bernoulli_distribution(static_cast<double>(state.range(1)) / 100.0);
+    enetLoss = &loss;
+    if (enet_initialize() != 0) {
+        state.SkipWithError("enet_initialize failed");
+        return;
+    }
+    ENetAddress any{ENET_HOST_ANY, 0};
+    enet_address_set_host(&any, "127.0.0.1");
+    ENetHost* server = enet_host_create(&any, 1, 1, 0, 0);
+    ENetHost* client = enet_host_create(nullptr, 1, 1, 0, 0);
+    server->intercept = dropReceived;
+    ENetAddress serverAddress = server->address;
+    enet_address_set_host(&serverAddress, "127.0.0.1");
+    ENetPeer* toServer = enet_host_connect(client, &serverAddress, 1, 0);
+    int64_t received = 0;
+    ENetEvent event;
+    const auto service = [&](ENetHost* host) {
+        while (enet_host_service(host, &event, 0) > 0) {
+            if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+                ++received;
+                enet_packet_destroy(event.packet);
+            }
+        }
+    };
+    const auto pass = [&] {
+        service(client);
+        service(server);
+    };
+    while (toServer->state != ENET_PEER_STATE_CONNECTED)
+        pass();
+
+    // As many message bytes in flight as fill 128 datagrams of the other side.
+    const int64_t maxInFlight = std::max<int64_t>(1, kMaxBacklog * kDatagramPayload / (static_cast<int64_t>(size) + 8));
+    const std::string body(size, 'p');
+    int64_t sent = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kMessagesPerIteration; ++i) {
+            while (sent - received >= maxInFlight)
+                pass();
+            enet_peer_send(toServer, 0, enet_packet_create(body.data(), body.size(), ENET_PACKET_FLAG_RELIABLE));
+            ++sent;
+            if (i % kMessagesPerPass == kMessagesPerPass - 1)
+                pass();
+        }
+    }
+    state.SetItemsProcessed(received);
+    state.SetBytesProcessed(received * static_cast<int64_t>(size));
+
+    enet_peer_reset(toServer);
+    enet_host_destroy(client);
+    enet_host_destroy(server);
+    enetLoss = nullptr;
+    enet_deinitialize();
+}
+
+void enetShapes(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgNames({"bytes", "loss%"});
+    for (int64_t bytes : {64, 1024, 4096, 16384}) {
+        for (int64_t loss : {0, 5})
+            benchmark->Args({bytes, loss});
+    }
+}
+
+BENCHMARK(enetReliableMessages)->Apply(enetShapes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
