@@ -367,12 +367,10 @@ KPZResult AccessibilityController::judgeMutex(const std::u16string& name, int32_
     if (!highlight) {
         return KPZ_E_ANOTHER_GAME_RUNNING;
     }
-    std::unique_ptr<Ipc::Commands::HighlightRunningGame> reply;
-    const Ipc::HResult sent = sendCommand(
-        *m_commandProcessor,
-        std::make_unique<Ipc::Commands::HighlightRunningGame>(m_gameFolder, static_cast<uint32_t>(::getpid())), reply,
-        KPZ_E_UNSPECIFIED);
-    if (sent >= 0 && reply && static_cast<int32_t>(reply->status) == 0) {
+    Ipc::HResult sent = KPZ_E_UNSPECIFIED;
+    auto reply = m_commandProcessor->send(
+        std::make_unique<Ipc::Commands::HighlightRunningGame>(m_gameFolder, static_cast<uint32_t>(::getpid())), sent);
+    if (Ipc::Commands::readHighlightRunningGame(sent, std::move(reply)) == KPZ_S_OK) {
         return KPZ_E_ANOTHER_GAME_HIGHLIGHTED;
     }
     try {
@@ -383,26 +381,36 @@ KPZResult AccessibilityController::judgeMutex(const std::u16string& name, int32_
     return KPZ_E_ANOTHER_GAME_HIGHLIGHTED;
 }
 
-KPZResult AccessibilityController::checkUpdateFinished(bool mayAct)
+KPZResult queryInstallationState(Ipc::CommandProcessor& processor, const std::u16string& gameFolder,
+                                 Ipc::Commands::GetGameInstallationState::Info& info)
 {
-    using Result = Ipc::Commands::GetGameInstallationState::Result;
-    std::unique_ptr<Ipc::Commands::GetGameInstallationState> reply;
+    using Ipc::Commands::GetGameInstallationState;
+    std::unique_ptr<GetGameInstallationState> reply;
     const Ipc::HResult sent =
-        sendCommand(*m_commandProcessor, std::make_unique<Ipc::Commands::GetGameInstallationState>(m_gameFolder), reply,
-                    KPZ_E_UNSPECIFIED);
+        sendCommand(processor, std::make_unique<GetGameInstallationState>(gameFolder), reply, KPZ_E_UNSPECIFIED);
     if (sent < 0) {
         return sent;
     }
     if (!reply) {
         return KPZ_E_UNSPECIFIED;
     }
-    if (reply->result == Result::GameNotImported) {
+    if (reply->result == GetGameInstallationState::Result::GameNotImported) {
         return KPZ_E_GAME_NOT_IMPORTED;
     }
-    if (reply->result != Result::Ok) {
+    if (reply->result != GetGameInstallationState::Result::Ok) {
         return KPZ_E_UNSPECIFIED;
     }
-    if (reply->info.updateFinished) {
+    info = std::move(reply->info);
+    return KPZ_S_OK;
+}
+
+KPZResult AccessibilityController::checkUpdateFinished(bool mayAct)
+{
+    Ipc::Commands::GetGameInstallationState::Info info;
+    if (const KPZResult queried = queryInstallationState(*m_commandProcessor, m_gameFolder, info); queried < 0) {
+        return queried;
+    }
+    if (info.updateFinished) {
         return KPZ_S_OK;
     }
     if (!mayAct) {
@@ -413,23 +421,9 @@ KPZResult AccessibilityController::checkUpdateFinished(bool mayAct)
 
 KPZResult AccessibilityController::requestUpdate()
 {
-    std::unique_ptr<Ipc::Commands::UpdateGame> reply;
-    const Ipc::HResult sent =
-        sendCommand(*m_commandProcessor, std::make_unique<Ipc::Commands::UpdateGame>(m_gameFolder, u""), reply);
-    if (sent < 0) {
-        return sent;
-    }
-    if (!reply) {
-        return KPZ_E_UNSPECIFIED;
-    }
-    switch (static_cast<int32_t>(reply->status)) {
-    case 1:
-        return KPZ_E_GAME_NOT_IMPORTED;
-    case 4:
-        return KPZ_S_OK;
-    default:
-        return KPZ_E_UNSPECIFIED;
-    }
+    Ipc::HResult sent = Ipc::kFail;
+    auto reply = m_commandProcessor->send(std::make_unique<Ipc::Commands::UpdateGame>(m_gameFolder, u""), sent);
+    return Ipc::Commands::readUpdateGame(sent, std::move(reply));
 }
 
 } // namespace ZUC

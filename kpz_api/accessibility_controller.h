@@ -6,6 +6,7 @@
 
 #include "kpz_api/app_mutex.h"
 #include "kpz_api/command_processor.h"
+#include "kpz_api/commands/cmd_game_installation.h"
 #include "kpz_api/inner_callbacks.h"
 #include "kpz_api/kpz_api.h"
 
@@ -44,6 +45,11 @@ Ipc::HResult sendCommand(Ipc::CommandProcessor& processor, std::unique_ptr<T> co
     }
     return result;
 }
+
+// The game's installation state: KPZ_E_GAME_NOT_IMPORTED, KPZ_E_UNSPECIFIED
+// (no reply or another result) or the send's failure, else info is filled.
+KPZResult queryInstallationState(Ipc::CommandProcessor& processor, const std::u16string& gameFolder,
+                                 Ipc::Commands::GetGameInstallationState::Info& info);
 
 // Decides whether the game may work with the game center, and acts to get
 // there when the caller allows it. prepare, the check sequence and the gate
