@@ -72,6 +72,17 @@ KPZResult fillText(const std::u16string& text, char16_t* slot32)
 
 } // namespace
 
+KPZResult prepareCancellation(Ipc::Command& command)
+{
+    try {
+        command.prepareCancelFlag();
+        return KPZ_S_OK;
+    } catch (const Ipc::FlagError& e) {
+        const int32_t code = e.value();
+        return code <= 0 ? code : static_cast<KPZResult>(0x80070000u | (static_cast<uint32_t>(code) & 0xFFFF));
+    }
+}
+
 // --- shared state -----------------------------------------------------------
 
 ZUCApiImpl::ZUCApiImpl(const std::u16string& gameFolder)
@@ -114,7 +125,8 @@ KPZResult ZUCApiImpl::gate(uint32_t required, uint32_t trusted) const
 
 ZUCApi::ZUCApi(const std::u16string& gameFolder)
     : m_impl(std::make_shared<ZUCApiImpl>(gameFolder)), m_loginSession(std::make_unique<LoginSession>(m_impl)),
-      m_gameClient(std::make_unique<GameClient>(m_impl))
+      m_gameClient(std::make_unique<GameClient>(m_impl)), m_premiumSpectate(std::make_unique<PremiumSpectate>(m_impl)),
+      m_inGameStore(std::make_unique<InGameStore>(m_impl))
 {
 }
 
@@ -122,6 +134,8 @@ ZUCApi::~ZUCApi() = default;
 
 KPZResult ZUCApi::Release()
 {
+    m_inGameStore.reset();
+    m_premiumSpectate.reset();
     m_gameClient.reset();
     m_loginSession.reset();
     m_impl.reset();
@@ -163,6 +177,24 @@ KPZResult ZUCApi::GetGameClient(IGameClient** out)
 KPZResult ZUCApi::GetZUCLoginSession(ILoginSession** out)
 {
     return handOut(*m_loginSession, out);
+}
+
+KPZResult ZUCApi::GetPremiumSpectate(IPremiumSpectate** out)
+{
+    return handOut(*m_premiumSpectate, out);
+}
+
+KPZResult ZUCApi::GetInGameStore(IInGameStore** out)
+{
+    const auto impl = m_impl;
+    if (const KPZResult gated = impl->gate(kNothing.required, kNothing.trusted); gated < 0) {
+        return gated;
+    }
+    if (!out) {
+        return KPZ_E_INVALID_ARG;
+    }
+    *out = m_inGameStore.get();
+    return KPZ_S_OK;
 }
 
 KPZResult ZUCApi::IsAnotherGameRunning(int32_t* running)
@@ -432,11 +464,8 @@ KPZResult LoginSession::GenerateAuthTokenAsync(IAuthTokenCallback* callback)
     }
     auto command = std::make_unique<Ipc::Commands::QueryHoxToken1>(impl->gameFolder(), false);
     const std::u16string id = command->id();
-    try {
-        command->prepareCancelFlag();
-    } catch (const Ipc::FlagError& e) {
-        const int32_t code = e.value();
-        return code <= 0 ? code : static_cast<KPZResult>(0x80070000u | (static_cast<uint32_t>(code) & 0xFFFF));
+    if (const KPZResult armed = prepareCancellation(*command); armed < 0) {
+        return armed;
     }
     const auto pending = impl->pendingCommands();
     {

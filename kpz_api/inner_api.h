@@ -9,8 +9,9 @@
 #include "kpz_api/kpz_api.h"
 
 namespace Ipc {
+class Command;
 class CommandProcessor;
-}
+} // namespace Ipc
 
 // The inner API: the public adapters forward every call to it one to one.
 class IGameClient {
@@ -45,6 +46,28 @@ protected:
     ~ILoginSession() = default;
 };
 
+class IInGameStore {
+public:
+    virtual KPZResult PurchaseProductAsync(const char16_t* storefrontId, const char16_t* itemId,
+                                           const char16_t* language, KPZResultCallback callback, void* context) = 0;
+    virtual KPZResult CancelProductPurchase() = 0;
+    virtual KPZResult OpenStorefront(const char16_t* storefrontId, const char16_t* language, KPZResultCallback callback,
+                                     void* context) = 0;
+    virtual KPZResult CloseStorefront() = 0;
+
+protected:
+    ~IInGameStore() = default;
+};
+
+class IPremiumSpectate {
+public:
+    virtual KPZResult Open(IPremiumSpectateCallback* callback) = 0;
+    virtual KPZResult Close() = 0;
+
+protected:
+    ~IPremiumSpectate() = default;
+};
+
 class IZUCApi {
 public:
     virtual KPZResult Release() = 0;
@@ -60,6 +83,8 @@ public:
     virtual KPZResult NotifyClientRestart() = 0;
     virtual KPZResult GetPublication(int32_t* publication) = 0;
     virtual KPZResult SendStatEvent(const char16_t* name128, const char16_t* body8192) = 0;
+    virtual KPZResult GetPremiumSpectate(IPremiumSpectate** out) = 0;
+    virtual KPZResult GetInGameStore(IInGameStore** out) = 0;
 
 protected:
     ~IZUCApi() = default;
@@ -69,6 +94,10 @@ namespace ZUC {
 
 class AccessibilityController;
 class OverlayClient;
+
+// Arms the command's cancellation flag: KPZ_S_OK, or the flag's failure as
+// an HRESULT.
+KPZResult prepareCancellation(Ipc::Command& command);
 
 struct ZUCApiInitParams {
     int32_t reserved = 0;
@@ -146,6 +175,48 @@ private:
     std::shared_ptr<ZUCApiImpl> m_impl;
 };
 
+// The store and the spectate window keep their pending identifiers in state
+// shared with the completions, so a completion that runs after Release
+// touches nothing destroyed.
+class InGameStore final : public IInGameStore {
+public:
+    explicit InGameStore(std::shared_ptr<ZUCApiImpl> impl);
+
+    KPZResult PurchaseProductAsync(const char16_t* storefrontId, const char16_t* itemId, const char16_t* language,
+                                   KPZResultCallback callback, void* context) override;
+    KPZResult CancelProductPurchase() override;
+    KPZResult OpenStorefront(const char16_t* storefrontId, const char16_t* language, KPZResultCallback callback,
+                             void* context) override;
+    KPZResult CloseStorefront() override;
+
+    struct Pending {
+        std::recursive_mutex mutex;
+        std::u16string purchaseId;
+        std::u16string storefrontId;
+    };
+
+private:
+    std::shared_ptr<ZUCApiImpl> m_impl;
+    std::shared_ptr<Pending> m_pending;
+};
+
+class PremiumSpectate final : public IPremiumSpectate {
+public:
+    explicit PremiumSpectate(std::shared_ptr<ZUCApiImpl> impl);
+
+    KPZResult Open(IPremiumSpectateCallback* callback) override;
+    KPZResult Close() override;
+
+    struct Pending {
+        std::recursive_mutex mutex;
+        std::u16string spectateId;
+    };
+
+private:
+    std::shared_ptr<ZUCApiImpl> m_impl;
+    std::shared_ptr<Pending> m_pending;
+};
+
 // The inner API object; Release destroys it.
 class ZUCApi final : public IZUCApi {
 public:
@@ -166,6 +237,8 @@ public:
     KPZResult NotifyClientRestart() override;
     KPZResult GetPublication(int32_t* publication) override;
     KPZResult SendStatEvent(const char16_t* name128, const char16_t* body8192) override;
+    KPZResult GetPremiumSpectate(IPremiumSpectate** out) override;
+    KPZResult GetInGameStore(IInGameStore** out) override;
 
 private:
     ~ZUCApi();
@@ -176,6 +249,8 @@ private:
     std::shared_ptr<ZUCApiImpl> m_impl;
     std::unique_ptr<LoginSession> m_loginSession;
     std::unique_ptr<GameClient> m_gameClient;
+    std::unique_ptr<PremiumSpectate> m_premiumSpectate;
+    std::unique_ptr<InGameStore> m_inGameStore;
 };
 
 } // namespace ZUC

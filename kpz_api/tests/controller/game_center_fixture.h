@@ -53,6 +53,9 @@ struct Center : ITargetProvider,
                 IUpdateGameTarget,
                 IQueryHoxToken1Target,
                 IGetOverlayParamsTarget,
+                IPurchaseItemTarget,
+                IOpenStorefrontTarget,
+                IOpenPremiumSpectateTarget,
                 std::enable_shared_from_this<Center> {
     std::shared_ptr<ICheckApiVersionTarget> checkApiVersionTarget() override { return shared_from_this(); }
     std::shared_ptr<IVerifyGameImportedTarget> verifyGameImportedTarget() override { return shared_from_this(); }
@@ -69,6 +72,9 @@ struct Center : ITargetProvider,
     std::shared_ptr<IUpdateGameTarget> updateGameTarget() override { return shared_from_this(); }
     std::shared_ptr<IQueryHoxToken1Target> queryHoxToken1Target() override { return shared_from_this(); }
     std::shared_ptr<IGetOverlayParamsTarget> getOverlayParamsTarget() override { return shared_from_this(); }
+    std::shared_ptr<IPurchaseItemTarget> purchaseItemTarget() override { return shared_from_this(); }
+    std::shared_ptr<IOpenStorefrontTarget> openStorefrontTarget() override { return shared_from_this(); }
+    std::shared_ptr<IOpenPremiumSpectateTarget> openPremiumSpectateTarget() override { return shared_from_this(); }
 
     bool checkApiVersion(const std::u16string& folder, const std::string& version, bool sendStatEvent) override
     {
@@ -118,6 +124,51 @@ struct Center : ITargetProvider,
         cb(static_cast<UpdateGame::Status>(updateStatus));
     }
 
+    // Store and spectate requests wait for answerStore.
+    void purchaseItem(const std::u16string&, const std::u16string& storefrontId, const std::u16string& itemId,
+                      int32_t amount, const std::u16string& language, std::function<void(Detail::PurchaseStatus)> cb,
+                      uint64_t overlayId) override
+    {
+        note("PurchaseItem " + Err::toUtf8(storefrontId + u"/" + itemId + u"/" + language) + " x" +
+             std::to_string(amount) + " overlay " + std::to_string(overlayId));
+        hold([this, cb] { cb(static_cast<Detail::PurchaseStatus>(storeStatus)); });
+    }
+    void openStorefront(const std::u16string&, const std::u16string& storefrontId, const std::u16string& language,
+                        std::function<void(Detail::PurchaseStatus)> cb, uint64_t overlayId) override
+    {
+        note("OpenStorefront " + Err::toUtf8(storefrontId + u"/" + language) + " overlay " + std::to_string(overlayId));
+        hold([this, cb] { cb(static_cast<Detail::PurchaseStatus>(storeStatus)); });
+    }
+    void openPremiumSpectate(uint64_t overlayId, std::u16string, bool useOverlay, std::function<void(bool)> cb) override
+    {
+        note("OpenPremiumSpectate overlay " + std::to_string(overlayId) + (useOverlay ? " use" : " unused"));
+        hold([this, cb] { cb(spectateResult); });
+    }
+    void close() override {}
+    void close(uint64_t) override {}
+    void hold(std::function<void()> answer)
+    {
+        std::lock_guard lock(mutex);
+        heldStore.push_back(std::move(answer));
+        changed.notify_all();
+    }
+    // Answers the store and spectate requests held so far (count of them).
+    bool answerStore(size_t count)
+    {
+        std::vector<std::function<void()>> answers;
+        {
+            std::unique_lock lock(mutex);
+            if (!changed.wait_for(lock, std::chrono::seconds(5), [&] { return heldStore.size() >= count; })) {
+                return false;
+            }
+            answers.swap(heldStore);
+        }
+        for (auto& answer : answers) {
+            answer();
+        }
+        return true;
+    }
+
     // The overlay is disabled.
     void getOverlayParams(std::u16string, bool, std::function<void(OverlayParams)> cb) override
     {
@@ -138,7 +189,7 @@ struct Center : ITargetProvider,
         held.push_back(cb);
         changed.notify_all();
     }
-    void cancel() override {}
+    void cancel() override {} // the tokens' and the purchases' own
     bool releaseToken()
     {
         std::function<void(const QueryHoxToken1::Data&)> cb;
@@ -178,6 +229,9 @@ struct Center : ITargetProvider,
     }();
     QueryHoxToken1::Data token{u"42", u"token-text", 1};
     bool holdTokens = false;
+    int32_t storeStatus = 1;
+    bool spectateResult = true;
+    std::vector<std::function<void()>> heldStore;
     std::vector<std::function<void(const QueryHoxToken1::Data&)>> held;
     std::condition_variable changed;
     int32_t updateStatus = 4;
