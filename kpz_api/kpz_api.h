@@ -149,8 +149,8 @@ public:
     virtual KPZResult PurchaseProductAsync(const char16_t* storefrontId, const char16_t* itemId,
                                            const char16_t* language, KPZResultCallback callback, void* context) = 0;
     virtual KPZResult CancelProductPurchase() = 0;
-    virtual KPZResult OpenStorefront(const char16_t* storefrontId, const char16_t* language,
-                                     KPZResultCallback callback, void* context) = 0;
+    virtual KPZResult OpenStorefront(const char16_t* storefrontId, const char16_t* language, KPZResultCallback callback,
+                                     void* context) = 0;
     virtual KPZResult CloseStorefront() = 0;
 };
 
@@ -232,7 +232,8 @@ struct IKPZLoginSessionTable {
     KPZResult (*GenerateAuthToken)(IKPZLoginSession* self, KPZAuthToken* token);
     KPZResult (*GenerateAuthTokenAsync)(IKPZLoginSession* self, IKPZAuthTokenCallback* callback);
     KPZResult (*CancelAuthTokenAsync)(IKPZLoginSession* self);
-    KPZResult (*StoreRememberMeToken)(IKPZLoginSession* self, const KPZAuthToken* token, const char16_t* description1024);
+    KPZResult (*StoreRememberMeToken)(IKPZLoginSession* self, const KPZAuthToken* token,
+                                      const char16_t* description1024);
     KPZResult (*GetRememberMeToken)(IKPZLoginSession* self, KPZAuthToken* token, char16_t* description1024);
     KPZResult (*GetAuthOption)(IKPZLoginSession* self, const char* key, char16_t* value1024);
     KPZResult (*RequestCompleteAccount)(IKPZLoginSession* self);
@@ -297,6 +298,56 @@ typedef struct KPZApiInitParams {
  * the caller owns it until its Release. */
 KPZ_API_EXPORT KPZResult KPZApiCreateInstance(uint64_t version, IKPZApi** out);
 KPZ_API_EXPORT KPZResult KPZApiCreateInstanceEx(uint64_t version, const KPZApiInitParams* params, IKPZApi** out);
+
+/* The same operations over one process-global object. Without it every
+ * binding but the two creations and binding_KPZApiTakeLog answers
+ * KPZ_E_CRITICAL. The asynchronous ones leave their results in cells that
+ * the Get...Status bindings read; binding_KPZApiTakeLog takes up to 10239
+ * units of the collected log into a buffer of 10240. */
+KPZ_API_EXPORT KPZResult binding_KPZApiCreateGlobalInstance(uint64_t version);
+KPZ_API_EXPORT KPZResult binding_KPZApiCreateGlobalInstanceEx(uint64_t version, const KPZApiInitParams* params);
+KPZ_API_EXPORT KPZResult binding_KPZApiFreeGlobalInstance(void);
+KPZ_API_EXPORT KPZResult binding_KPZApiTakeLog(char16_t* buffer10240);
+KPZ_API_EXPORT KPZResult binding_KPZApiPrepare(const KPZPrepareRequest* request);
+KPZ_API_EXPORT KPZResult binding_KPZApiIsKPZInstalled(int32_t* installed);
+KPZ_API_EXPORT KPZResult binding_KPZApiIsAnotherGameRunning(int32_t* running);
+KPZ_API_EXPORT KPZResult binding_KPZApiIsLoginEnabled(int32_t* enabled);
+KPZ_API_EXPORT KPZResult binding_KPZApiNotifyClientRestart(void);
+KPZ_API_EXPORT KPZResult binding_KPZApiGetPublication(int32_t* publication);
+KPZ_API_EXPORT KPZResult binding_KPZApiHighlightAnotherInstance(void);
+KPZ_API_EXPORT KPZResult binding_KPZApiGetHardwareId(char16_t* hardwareId256);
+KPZ_API_EXPORT KPZResult binding_KPZApiGetKPZLanguage(char16_t* language8);
+KPZ_API_EXPORT KPZResult binding_KPZApiSendStatEvent(const char16_t* name128, const char16_t* body8192);
+KPZ_API_EXPORT KPZResult binding_KPZApiOpenGame(void);
+KPZ_API_EXPORT KPZResult binding_KPZApiUpdateGame(void);
+KPZ_API_EXPORT KPZResult binding_KPZApiRepairGame(void);
+KPZ_API_EXPORT KPZResult binding_KPZApiGetGameLanguage(char16_t* language8);
+KPZ_API_EXPORT KPZResult binding_KPZApiGetInstalledDlc(char16_t (*entries)[128], uint32_t capacity, uint32_t* count);
+KPZ_API_EXPORT KPZResult binding_KPZApiGetSelectedDlc(char16_t (*entries)[128], uint32_t capacity, uint32_t* count);
+KPZ_API_EXPORT KPZResult binding_KPZApiGetInstalledAppType(char16_t* appType32);
+KPZ_API_EXPORT KPZResult binding_KPZApiGetSelectedClientType(char16_t* clientType32);
+KPZ_API_EXPORT KPZResult binding_KPZApiGetInstalledParts(char16_t (*entries)[32], uint32_t capacity, uint32_t* count);
+KPZ_API_EXPORT KPZResult binding_KPZApiGetLoginInfo(KPZLoginInfo* info);
+KPZ_API_EXPORT KPZResult binding_KPZApiGenerateAuthToken(KPZAuthToken* token);
+KPZ_API_EXPORT KPZResult binding_KPZApiCancelAuthTokenAsync(void);
+KPZ_API_EXPORT KPZResult binding_KPZApiStoreRememberMeToken(const KPZAuthToken* token, const char16_t* description1024);
+KPZ_API_EXPORT KPZResult binding_KPZApiGetRememberMeToken(KPZAuthToken* token, char16_t* description1024);
+KPZ_API_EXPORT KPZResult binding_KPZApiGetAuthOption(const char* key, char16_t* value1024);
+KPZ_API_EXPORT KPZResult binding_KPZApiRequestCompleteAccount(void);
+KPZ_API_EXPORT KPZResult binding_KPZApiGetAccountAttribute(const char* key, char16_t* value1024);
+KPZ_API_EXPORT KPZResult binding_KPZApiPremiumSpectateClose(void);
+KPZ_API_EXPORT KPZResult binding_KPZApiCancelProductPurchase(void);
+KPZ_API_EXPORT KPZResult binding_KPZApiCloseStorefront(void);
+KPZ_API_EXPORT KPZResult binding_KPZApiGenerateAuthTokenAsync(void);
+KPZ_API_EXPORT KPZResult binding_KPZApiGetGenerateAuthTokenStatus(int32_t* status, KPZAuthToken* token,
+                                                                  KPZResult* code);
+KPZ_API_EXPORT KPZResult binding_KPZApiPremiumSpectateOpen(void);
+KPZ_API_EXPORT KPZResult binding_KPZApiPremiumSpectateGetCloseResult(KPZResult* result);
+KPZ_API_EXPORT KPZResult binding_KPZApiPurchaseProductAsync(const char16_t* storefrontId, const char16_t* itemId,
+                                                            const char16_t* language);
+KPZ_API_EXPORT KPZResult binding_KPZApiGetProductPurchaseStatus(KPZResult* result);
+KPZ_API_EXPORT KPZResult binding_KPZApiOpenStorefront(const char16_t* storefrontId, const char16_t* language);
+KPZ_API_EXPORT KPZResult binding_KPZApiGetStorefrontPurchaseStatus(KPZResult* result);
 
 /* The text of a result code: buffer holds KPZ_RESULT_DESCRIPTION_SIZE units
  * and receives a NUL-terminated text of at most 1023. */

@@ -265,8 +265,11 @@ KPZApi::~KPZApi() = default;
 
 KPZResult KPZApi::init(const KPZApiInitParams& params)
 {
-    if (params.logCallback) {
-        m_logCallback = std::make_unique<LogCallback>(params.logCallback);
+    // The record is packed: the pointer is read by value, never bound to a
+    // reference at its unaligned place.
+    IKPZLogCallback* const callback = params.logCallback;
+    if (callback) {
+        m_logCallback = std::make_unique<LogCallback>(callback);
     }
     return m_inner->impl().init({params.reserved, m_logCallback.get()});
 }

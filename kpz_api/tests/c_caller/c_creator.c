@@ -133,6 +133,21 @@ int main(int argc, char** argv)
         }
         expectResult(api->table->Release(api), KPZ_S_OK, "Release");
     }
+    typedef KPZResult (*NoArgs)(void);
+    typedef KPZResult (*CreateGlobal)(uint64_t);
+    typedef KPZResult (*Publication)(int32_t*);
+    CreateGlobal createGlobal = (CreateGlobal)symbol(copy, "binding_KPZApiCreateGlobalInstance");
+    NoArgs freeGlobal = (NoArgs)symbol(copy, "binding_KPZApiFreeGlobalInstance");
+    Publication publication = (Publication)symbol(copy, "binding_KPZApiGetPublication");
+    if (createGlobal && freeGlobal && publication) {
+        int32_t value = 0;
+        expectResult(publication(&value), KPZ_E_CRITICAL, "binding before creation");
+        expectResult(createGlobal(KPZ_API_VERSION), KPZ_S_OK, "global creation");
+        expectResult(createGlobal(KPZ_API_VERSION), KPZ_E_CRITICAL, "second global creation");
+        expectResult(freeGlobal(), KPZ_S_OK, "free");
+        expectResult(createGlobal(KPZ_API_VERSION), KPZ_S_OK, "creation after free");
+        expectResult(freeGlobal(), KPZ_S_OK, "second free");
+    }
     dlclose(copy);
     dlclose(library);
     char command[4200];

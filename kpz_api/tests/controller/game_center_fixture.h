@@ -311,7 +311,7 @@ protected:
     void runGameCenter()
     {
         m_fake = std::make_unique<FakeGameCenter>([center = m_center](const std::vector<char>& request) {
-            return FakeGameCenter::executed(request, *center);
+            return FakeGameCenter::executed(request, *center, std::chrono::seconds(30));
         });
     }
 

@@ -127,7 +127,9 @@ TEST_F(StoreSpectateTest, ReleaseWithRequestsInFlight)
     EXPECT_EQ(m_store->OpenStorefront(u"shop", nullptr, &Results::record, &storefront), KPZ_S_OK);
     EXPECT_EQ(m_spectate->Open(&closed), KPZ_S_OK);
     ASSERT_TRUE(m_center->answerStore(0));
-    std::thread answering([&] { m_center->answerStore(3); });
+    // The game center answers whatever reached it while the release runs;
+    // the requests that never reach it are answered by TearDown.
+    std::thread answering([&] { m_center->answerStore(0); });
     m_api->Release();
     m_api = nullptr;
     answering.join();
