@@ -92,5 +92,24 @@ TEST_F(BindingsTest, CellsFollowTheRequests)
     m_center->releaseToken();
 }
 
+TEST_F(BindingsTest, TheLogSinkHandsItsTextOutInPieces)
+{
+    installGameCenter();
+    runGameCenter();
+    std::vector<char16_t> buffer(10240, u'?');
+    ASSERT_EQ(binding_KPZApiTakeLog(buffer.data()), KPZ_S_OK); // whatever earlier tests left
+    ASSERT_EQ(binding_KPZApiCreateGlobalInstance(KPZ_API_VERSION), KPZ_S_OK);
+    m_center->importStatus = 3;
+    m_center->importMessage = std::u16string(10000, u'a') + std::u16string(5000, u'b');
+    KPZPrepareRequest request{2, 0};
+    EXPECT_EQ(binding_KPZApiPrepare(&request), KPZ_E_GAME_NOT_IMPORTED);
+    ASSERT_EQ(binding_KPZApiTakeLog(buffer.data()), KPZ_S_OK);
+    const std::u16string first(buffer.data());
+    EXPECT_EQ(first.size(), 10239u);
+    EXPECT_EQ(first.substr(9999, 2), u"ab");
+    ASSERT_EQ(binding_KPZApiTakeLog(buffer.data()), KPZ_S_OK);
+    EXPECT_EQ(std::u16string(buffer.data()), std::u16string(4761, u'b'));
+}
+
 } // namespace
 } // namespace ZUC::Testing
