@@ -53,6 +53,7 @@ struct Center : ITargetProvider,
                 IUpdateGameTarget,
                 IQueryHoxToken1Target,
                 IGetOverlayParamsTarget,
+                IReportOverlayInitResultTarget,
                 IPurchaseItemTarget,
                 IOpenStorefrontTarget,
                 IOpenPremiumSpectateTarget,
@@ -72,6 +73,10 @@ struct Center : ITargetProvider,
     std::shared_ptr<IUpdateGameTarget> updateGameTarget() override { return shared_from_this(); }
     std::shared_ptr<IQueryHoxToken1Target> queryHoxToken1Target() override { return shared_from_this(); }
     std::shared_ptr<IGetOverlayParamsTarget> getOverlayParamsTarget() override { return shared_from_this(); }
+    std::shared_ptr<IReportOverlayInitResultTarget> reportOverlayInitResultTarget() override
+    {
+        return shared_from_this();
+    }
     std::shared_ptr<IPurchaseItemTarget> purchaseItemTarget() override { return shared_from_this(); }
     std::shared_ptr<IOpenStorefrontTarget> openStorefrontTarget() override { return shared_from_this(); }
     std::shared_ptr<IOpenPremiumSpectateTarget> openPremiumSpectateTarget() override { return shared_from_this(); }
@@ -169,11 +174,17 @@ struct Center : ITargetProvider,
         return true;
     }
 
-    // The overlay is disabled.
+    // The overlay is disabled unless overlayPath names a module.
     void getOverlayParams(std::u16string, bool, std::function<void(OverlayParams)> cb) override
     {
         note("GetOverlayParams");
-        cb({});
+        OverlayParams params;
+        params.overlayClientPath = overlayPath;
+        cb(params);
+    }
+    void reportOverlayInitResult(std::u16string, bool, uint32_t errorCode, bool) override
+    {
+        note("ReportOverlayInitResult " + std::to_string(errorCode));
     }
     // Tokens are answered at once, or held until releaseToken when holdTokens.
     void queryHoxToken1(const std::u16string&, bool,
@@ -229,6 +240,7 @@ struct Center : ITargetProvider,
     }();
     QueryHoxToken1::Data token{u"42", u"token-text", 1};
     bool holdTokens = false;
+    std::u16string overlayPath;
     int32_t storeStatus = 1;
     bool spectateResult = true;
     std::vector<std::function<void()>> heldStore;

@@ -4,6 +4,7 @@
 
 #include "game_center_fixture.h"
 #include "kpz_api/inner_api.h"
+#include "system/text.h"
 
 namespace ZUC::Testing {
 namespace {
@@ -46,7 +47,7 @@ protected:
         EXPECT_EQ(m_api->Prepare(&request), KPZ_S_OK);
         ASSERT_EQ(m_api->GetInGameStore(&m_store), KPZ_S_OK);
         ASSERT_EQ(m_api->GetPremiumSpectate(&m_spectate), KPZ_S_OK);
-        m_center->taken();
+        m_setUpCalls = m_center->taken();
     }
     void TearDown() override
     {
@@ -66,6 +67,7 @@ protected:
         return calls;
     }
 
+    std::string m_setUpCalls;
     ZUCApi* m_api = nullptr;
     IInGameStore* m_store = nullptr;
     IPremiumSpectate* m_spectate = nullptr;
@@ -115,6 +117,38 @@ TEST_F(StoreSpectateTest, SpectateWithoutOverlayAndItsOutcomes)
     ASSERT_EQ(result.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     EXPECT_EQ(result.get(), KPZ_E_UNSPECIFIED);
     EXPECT_NE(storeCalls().find("OpenPremiumSpectate overlay 0 unused; "), std::string::npos);
+}
+
+// With the overlay module the game center names loaded at the start, the
+// requests carry its id and spectate uses it when it is ready.
+class StoreSpectateOverlayTest : public StoreSpectateTest {
+protected:
+    void SetUp() override
+    {
+        ::setenv("FAKE_OVERLAY_PREPARE_RESULT", "0", 1);
+        m_center->overlayPath = Text::toUtf16(FAKE_OVERLAY);
+        StoreSpectateTest::SetUp();
+    }
+    void TearDown() override
+    {
+        StoreSpectateTest::TearDown();
+        ::unsetenv("FAKE_OVERLAY_PREPARE_RESULT");
+    }
+};
+
+TEST_F(StoreSpectateOverlayTest, RequestsCarryTheOverlayOfTheInstance)
+{
+    EXPECT_EQ(m_spectate->Open(nullptr), KPZ_S_OK);
+    EXPECT_EQ(m_store->OpenStorefront(u"shop", nullptr, nullptr, nullptr), KPZ_S_OK);
+    ASSERT_TRUE(m_center->answerStore(2));
+    std::string calls = m_setUpCalls + storeCalls();
+    for (int i = 0; i < 500 && calls.find("ReportOverlayInitResult 0; ") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10)); // the report is not awaited
+        calls += storeCalls();
+    }
+    EXPECT_NE(calls.find("ReportOverlayInitResult 0; "), std::string::npos) << calls;
+    EXPECT_NE(calls.find("OpenPremiumSpectate overlay 1234605616436508552 use; "), std::string::npos) << calls;
+    EXPECT_NE(calls.find("OpenStorefront shop/ overlay 1234605616436508552; "), std::string::npos) << calls;
 }
 
 // Releasing with every kind in flight: the processor stops its workers and no
