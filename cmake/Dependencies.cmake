@@ -26,6 +26,7 @@ find_package(meshoptimizer CONFIG REQUIRED)
 find_package(websocketpp CONFIG REQUIRED)
 find_package(Boost 1.74 CONFIG REQUIRED COMPONENTS system filesystem iostreams locale)
 find_package(RapidJSON CONFIG REQUIRED)
+find_package(utf8cpp CONFIG REQUIRED)
 
 pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
 pkg_check_modules(GLOOX REQUIRED IMPORTED_TARGET gloox)

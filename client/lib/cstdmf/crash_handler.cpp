@@ -98,6 +98,8 @@ void onFault(int signal, siginfo_t* info, void* context)
     topLevelExceptionFilter(&faultPointers);
 }
 
+std::atomic<OV::TopLevelFilter> filterInForce{&OV::engineExceptionFilter};
+
 void releaseAlternateStack(void* stack)
 {
     stack_t disable{};
@@ -155,10 +157,44 @@ bool installCrashHandler()
     return installed;
 }
 
+int32_t engineExceptionFilter(ExceptionPointers* pointers)
+{
+    ExceptionFilter(pointers->record->code, pointers);
+}
+
+TopLevelFilter setTopLevelExceptionFilter(TopLevelFilter filter)
+{
+    return filterInForce.exchange(filter ? filter : &engineExceptionFilter);
+}
+
+void raiseSoftwareException(uint32_t code, int signal, void* context)
+{
+    const auto self = static_cast<uint32_t>(::gettid());
+    // A fatal error in progress (its own end may abort): let it finish.
+    if (ErrorMessageHelper::criticalErrorCount() != 0 || CriticalErrorHelper::internal::onCrashHelper() ||
+        CriticalErrorHelper::internal::fatalPathThread.load() == self)
+        return;
+    uint32_t first = 0;
+    if (!faultingThread.compare_exchange_strong(first, self)) {
+        if (first == self)
+            return;
+        CriticalErrorHelper::internal::parkForever();
+    }
+    auto* uc = static_cast<ucontext_t*>(context);
+    faultRecord = {};
+    faultRecord.code = code;
+    faultRecord.address = static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_RIP]);
+    faultRecord.signal = signal;
+    faultRecord.threadId = self;
+    faultPointers = {&faultRecord, uc};
+    topLevelExceptionFilter(&faultPointers);
+}
+
 }  // namespace OV
 
 void topLevelExceptionFilter(OV::ExceptionPointers* pointers)
 {
+    filterInForce.load()(pointers);
     ExceptionFilter(pointers->record->code, pointers);
 }
 

@@ -28,9 +28,29 @@ bool installCrashHandler();
 // The installing thread gets one; the thread entry calls it for every thread.
 void prepareThreadForCrashes();
 
+// A top-level exception filter: the crash path hands it every unhandled
+// fault. When it returns (the verdict "continue the search"), the engine's
+// own report follows.
+using TopLevelFilter = int32_t (*)(ExceptionPointers* pointers);
+
+// The engine's filter, in force at load: ExceptionFilter with the record's
+// code; does not return.
+int32_t engineExceptionFilter(ExceptionPointers* pointers);
+
+// Puts `filter` in force (null puts the engine's back) and returns the one
+// it replaces. A crash-report client takes the faults over this way.
+TopLevelFilter setTopLevelExceptionFilter(TopLevelFilter filter);
+
+// From a signal handler: hands a software exception with `code`, raised on
+// the calling thread with the handler's `context`, to the filter in force,
+// as a fault arrives. Returns without doing anything when a fatal error is
+// already being handled (the process is ending anyway).
+void raiseSoftwareException(uint32_t code, int signal, void* context);
+
 }  // namespace OV
 
-// Handles the fault the pointers describe; does not return.
+// Hands the fault the pointers describe to the filter in force, then to the
+// engine's report; does not return.
 [[noreturn]] void topLevelExceptionFilter(OV::ExceptionPointers* pointers);
 
 // Describes the fault (name, code, address, the access of an access

@@ -15,6 +15,7 @@
 
 std::atomic<ErrorMessageHelper::Callback> ErrorMessageHelper::criticalCallback{nullptr};
 std::atomic<ErrorMessageHelper::Callback> ErrorMessageHelper::alarmCallback{nullptr};
+std::atomic<ErrorMessageHelper::ScriptExceptionCallback> ErrorMessageHelper::scriptExceptionCallback{nullptr};
 std::atomic<void (*)()> ErrorMessageHelper::preSuspendHook{nullptr};
 
 namespace {

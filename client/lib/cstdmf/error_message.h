@@ -39,6 +39,12 @@ struct ErrorMessageHelper {
     // Slots the crash-report client fills; null means none.
     static std::atomic<Callback> criticalCallback;
     static std::atomic<Callback> alarmCallback;
+    // An unhandled script exception: the kind of report ("Python"), the
+    // exception as "<type>: <value>" and its traceback. The script module
+    // calls it after logging the exception.
+    using ScriptExceptionCallback = void (*)(const ErrorMessageHelper& site, const char* kind, const char* message,
+                                             const char* stackTrace);
+    static std::atomic<ScriptExceptionCallback> scriptExceptionCallback;
     // Run once before other threads are suspended for a crash report.
     static std::atomic<void (*)()> preSuspendHook;
 };

@@ -4,6 +4,7 @@
 #include "cstdmf/process_command_line.h"
 #include "cstdmf/processor_count.h"
 #include "cstdmf/string_conversion.h"
+#include "winreg/registry.h"
 #include "zuCore/command_line.h"
 
 #include <fmt/format.h>
@@ -17,6 +18,17 @@
 
 namespace OVUtil {
 namespace {
+
+// The key of the maker's error-reporting tool under HKEY_CURRENT_USER\SOFTWARE,
+// set per deployment.
+#ifndef SEACLIENT_MACHINE_ID_KEY
+#define SEACLIENT_MACHINE_ID_KEY u""
+#endif
+constexpr std::u16string_view machineIdKey = SEACLIENT_MACHINE_ID_KEY;
+
+// PROCESSOR_ARCHITECTURE_AMD64 and _INTEL, the codes the line shows.
+constexpr unsigned architectureAmd64 = 9;
+constexpr unsigned architectureIntel = 0;
 
 char description[systemDescriptionSize];
 size_t descriptionLength = 0;
@@ -54,13 +66,14 @@ std::string joinArguments(const std::vector<std::string>& args)
 // Before the program's entry point, as the crash report needs it complete
 // before anything can fail.
 const bool described = [] {
-    const std::string text = describeStartupSystem(processArguments(), hostProcessorFacts());
+    const std::string text =
+        describeStartupSystem(machineId(machineIdKey), processArguments(), hostProcessorFacts(), hostDisplayDevices());
     descriptionLength = std::min(text.size(), systemDescriptionSize - 1);
     std::memcpy(description, text.data(), descriptionLength);
     return true;
 }();
 
-}  // namespace
+} // namespace
 
 std::string_view startupSystemDescription()
 {
@@ -95,18 +108,54 @@ ProcessorFacts hostProcessorFacts()
         const unsigned baseFamily = (eax >> 8) & 0xF;
         const unsigned baseModel = (eax >> 4) & 0xF;
         facts.level = baseFamily == 0xF ? baseFamily + ((eax >> 20) & 0xFF) : baseFamily;
-        const unsigned model = baseFamily == 0x6 || baseFamily == 0xF ? baseModel | (((eax >> 16) & 0xF) << 4) : baseModel;
+        const unsigned model =
+            baseFamily == 0x6 || baseFamily == 0xF ? baseModel | (((eax >> 16) & 0xF) << 4) : baseModel;
         facts.revision = model << 8 | (eax & 0xF);
     }
 #endif
     return facts;
 }
 
-std::string describeStartupSystem(const std::vector<std::string>& args, const ProcessorFacts& processor)
+std::vector<DisplayDevice> hostDisplayDevices()
 {
-    return fmt::format("Command line: {}\nProcessors: {}, type {}, level {}, revision 0x{:04X}\n",
-                       joinArguments(withoutCredentials(args)), processor.count, processor.type, processor.level,
-                       processor.revision);
+    return {};
 }
 
-}  // namespace OVUtil
+std::string machineId(std::u16string_view key)
+{
+    if (key.empty())
+        return {};
+    WinReg::Value value;
+    if (WinReg::queryValue(WinReg::Hive::CurrentUser, u"SOFTWARE\\" + std::u16string(key), u"hardware_id", value) !=
+            0 ||
+        value.data.size() > 128)
+        return {};
+    std::u16string wide;
+    for (size_t i = 0; i + 1 < value.data.size(); i += 2) {
+        const auto unit = static_cast<char16_t>(value.data[i] | value.data[i + 1] << 8);
+        if (unit == u'\0')
+            break;
+        wide += unit;
+    }
+    std::string text;
+    ov_wideToUtf8String(wide, text);
+    return text;
+}
+
+std::string describeStartupSystem(const std::string& machineId, const std::vector<std::string>& args,
+                                  const ProcessorFacts& processor, const std::vector<DisplayDevice>& displays)
+{
+    std::string text;
+    if (!machineId.empty())
+        text += fmt::format("HWID = {{{}}}\n", machineId);
+    const unsigned architecture = processor.type == 8664 ? architectureAmd64 : architectureIntel;
+    text +=
+        fmt::format("APPLICATION = {}\n{} PROCESSOR(S) = {:x} - {:x} {:x}\n", joinArguments(withoutCredentials(args)),
+                    processor.count, architecture, processor.level, processor.revision);
+    for (size_t i = 0; i < displays.size(); ++i)
+        text += fmt::format("DISPLAYDEVICE {} = {}, {}, {}\n", i, displays[i].name, displays[i].description,
+                            displays[i].id);
+    return text;
+}
+
+} // namespace OVUtil

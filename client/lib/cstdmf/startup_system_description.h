@@ -10,8 +10,8 @@ namespace OVUtil {
 inline constexpr size_t systemDescriptionSize = 10240;
 
 // What crash reports say about the machine and how the program was started,
-// in UTF-8 lines that end with "\n": the command line (credentials left out)
-// and the processors. Filled once before the program's entry point; read
+// in UTF-8 lines that end with "\n": the machine id, the command line
+// (credentials left out), the processors and the display devices. Filled once before the program's entry point; read
 // only, and safe to read in a signal handler.
 std::string_view startupSystemDescription();
 
@@ -24,14 +24,32 @@ void getSystemDescriptionW(std::string_view description, char16_t* buffer);
 
 struct ProcessorFacts {
     unsigned count = 0;
-    unsigned type = 0;      // 8664 for x86-64, as Windows names it
-    unsigned level = 0;     // the processor family
-    unsigned revision = 0;  // model in the high byte, stepping in the low byte
+    unsigned type = 0;     // 8664 for x86-64, as Windows names it
+    unsigned level = 0;    // the processor family
+    unsigned revision = 0; // model in the high byte, stepping in the low byte
 };
 
 ProcessorFacts hostProcessorFacts();
 
-// The description's text for a command line and a processor.
-std::string describeStartupSystem(const std::vector<std::string>& args, const ProcessorFacts& processor);
+// A display device as the window system reports it.
+struct DisplayDevice {
+    std::string name;
+    std::string description;
+    std::string id;
+};
 
-}  // namespace OVUtil
+// The display devices of the whole system; the headless window system has
+// none yet.
+std::vector<DisplayDevice> hostDisplayDevices();
+
+// The machine id that the maker's error-reporting tool keeps in the value
+// "hardware_id" of HKEY_CURRENT_USER\SOFTWARE\<key> (a build setting; empty
+// means none); empty when absent. Read as at most 128 bytes of wide text.
+std::string machineId(std::u16string_view key);
+
+// The description's text: "HWID = {<id>}" when there is an id, the command
+// line, the processors and one line per display device.
+std::string describeStartupSystem(const std::string& machineId, const std::vector<std::string>& args,
+                                  const ProcessorFacts& processor, const std::vector<DisplayDevice>& displays);
+
+} // namespace OVUtil

@@ -10,6 +10,7 @@
 #include "ovapp/app_logging.h"
 #include "ovclient/client_cfg.h"
 #include "ovclient/platform_startup.h"
+#include "ovclient/crash_report_client.h"
 #include "resmgr/auto_config.h"
 #include "resmgr/data_section_census.h"
 #include "resmgr/ov_resource.h"
@@ -118,6 +119,10 @@ int OVWinMain(int argc, const char* const* argv)
     const DataSectionPtr config = loadEngineConfig();
     startAppLogging(config);
     platform.init(config);
+    const PYX::Client::Scope crashReports(config);
+    // The crash reports name the realms and the installation the platform decided.
+    const auto realms = platform.realmInfo();
+    PYX::Client::setRealmInfo(realms.clientRealm, realms.accountRealm, realms.installationId);
     const ScriptScope scripts;
     platform.postInit(config);
     // The world's start-up registers the built-in visual-script node types;

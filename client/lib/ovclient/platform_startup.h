@@ -31,6 +31,7 @@ public:
     void init(const DataSectionPtr& engineConfig);
     // Once the application exists.
     void postInit(const DataSectionPtr& engineConfig);
+    platform::RealmInfo realmInfo() const { return manager_.realmInfo(); }
 
 private:
     platform::PlatformManager manager_;

@@ -26,8 +26,19 @@ foreach(expected
     message(FATAL_ERROR "python.log lacks '${expected}':\n${text}")
   endif()
 endforeach()
+# No crash monitor library is shipped: the crash-report client says so and
+# the engine keeps handling crashes; that is the one error expected.
+foreach(expected
+    "WARNING: [PYX monitor] Unable to load PYX library=\"${exe_dir}/pyx_monitor_client.dll\". Error:126"
+    "ERROR: [PYX] Library initialization failed!")
+  string(FIND "${text}" "${expected}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "python.log lacks '${expected}':\n${text}")
+  endif()
+endforeach()
+string(REPLACE "ERROR: [PYX] Library initialization failed!" "" text "${text}")
 # Without the engine configuration the log would say that it took defaults.
-foreach(unexpected "No section scriptLogger" "ERROR" "CRITICAL")
+foreach(unexpected "No section scriptLogger" "ERROR" "CRITICAL" "took more than")
   string(FIND "${text}" "${unexpected}" at)
   if(NOT at EQUAL -1)
     message(FATAL_ERROR "python.log holds '${unexpected}':\n${text}")

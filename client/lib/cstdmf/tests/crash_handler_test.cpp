@@ -117,8 +117,8 @@ TEST_F(CrashHandlerDeathTest, FatalErrorOnAnUnattendedMachineLeavesReportAndLast
          {"\n\nMessage:\nboom 7\n", "\nSystem info:\n\tOS Name: ", "\tOS Architecture: x86_64\n",
           "\n\nMemory info:\n\tVirtual memory: ", "\tWorking set (process physical memory): ",
           "\tCommit charge (working set + process page file usage): ", "\tGlobal physical memory: ",
-          "\tGlobal commitable memory (physical + pagefile): ", "\r\n\r\nSystem info:\r\nCommand line: ",
-          "\r\nProcessors: "})
+          "\tGlobal commitable memory (physical + pagefile): ", "\r\n\r\nSystem info:\r\nAPPLICATION = ",
+          " PROCESSOR(S) = "})
         EXPECT_NE(files.crash.find(expected), std::string::npos) << expected;
     EXPECT_TRUE(files.crash.ends_with("\r\n\r\n"));
     EXPECT_EQ(files.crash.find("Crash dump saved to"), std::string::npos);

@@ -4,24 +4,56 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include "winreg/registry.h"
 
 namespace {
 
-TEST(StartupSystemDescriptionTest, NamesTheCommandLineWithoutCredentialsAndTheProcessors)
+TEST(StartupSystemDescriptionTest, NamesTheMachineTheCommandLineWithoutCredentialsTheProcessorsAndDisplays)
 {
     const OVUtil::ProcessorFacts processor{16, 8664, 6, 0x9701};
-    EXPECT_EQ(OVUtil::describeStartupSystem({"/opt/sea client/seaclient", "--vkp-token=abc", "a\"b"}, processor),
-              "Command line: \"/opt/sea client/seaclient\" --vkp-token=*** \"a\\\"b\"\n"
-              "Processors: 16, type 8664, level 6, revision 0x9701\n");
+    const std::vector<std::string> args{"/opt/sea client/seaclient", "--vkp-token=abc", "--sz_token=x", "a\"b"};
+    EXPECT_EQ(OVUtil::describeStartupSystem("", args, processor, {}),
+              "APPLICATION = \"/opt/sea client/seaclient\" --vkp-token=*** --sz_token=*** \"a\\\"b\"\n"
+              "16 PROCESSOR(S) = 9 - 6 9701\n");
+    EXPECT_EQ(OVUtil::describeStartupSystem("ab-12", {"x"}, {1, 586, 6, 0x10},
+                                            {{"\\\\.\\DISPLAY1", "Null adapter", "ID0"}, {"d2", "e2", "i2"}}),
+              "HWID = {ab-12}\nAPPLICATION = x\n1 PROCESSOR(S) = 0 - 6 10\n"
+              "DISPLAYDEVICE 0 = \\\\.\\DISPLAY1, Null adapter, ID0\nDISPLAYDEVICE 1 = d2, e2, i2\n");
+}
+
+TEST(StartupSystemDescriptionTest, MachineIdFromTheRegistry)
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("machine_id_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    ::setenv("SEACLIENT_REGISTRY_DIR", dir.c_str(), 1);
+    EXPECT_EQ(OVUtil::machineId(u"Maker\\Reporter"), "");
+    ASSERT_EQ(WinReg::setValue(WinReg::Hive::CurrentUser, u"SOFTWARE\\Maker\\Reporter", u"hardware_id",
+                               WinReg::stringValue(u"1234-\u00E9")),
+              0u);
+    EXPECT_EQ(OVUtil::machineId(u"Maker\\Reporter"), "1234-\xC3\xA9");
+    EXPECT_EQ(OVUtil::machineId(u""), "");
+    // Longer than the 128-byte buffer: left out.
+    WinReg::setValue(WinReg::Hive::CurrentUser, u"SOFTWARE\\Maker\\Reporter", u"hardware_id",
+                     WinReg::stringValue(std::u16string(64, u'x')));
+    EXPECT_EQ(OVUtil::machineId(u"Maker\\Reporter"), "");
+    ::unsetenv("SEACLIENT_REGISTRY_DIR");
+    std::filesystem::remove_all(dir);
 }
 
 TEST(StartupSystemDescriptionTest, IsFilledBeforeTheProgramStarts)
 {
     const std::string_view text = OVUtil::startupSystemDescription();
-    EXPECT_TRUE(text.starts_with("Command line: ")) << text;
+    EXPECT_TRUE(text.starts_with("APPLICATION = ")) << text;
     EXPECT_NE(text.find("cstdmf_tests"), std::string_view::npos);
-    EXPECT_NE(text.find("\nProcessors: "), std::string_view::npos);
+    EXPECT_NE(text.find(" PROCESSOR(S) = 9 - "), std::string_view::npos);
     EXPECT_TRUE(text.ends_with("\n"));
     const OVUtil::ProcessorFacts host = OVUtil::hostProcessorFacts();
     EXPECT_GT(host.count, 0u);
@@ -35,7 +67,7 @@ TEST(StartupSystemDescriptionTest, WideFormEndsLinesWithCarriageReturns)
     EXPECT_EQ(std::u16string(buffer.get()), u"a\r\n\u00E9\r\n");
 
     OVUtil::getSystemDescriptionW(buffer.get());
-    EXPECT_TRUE(std::u16string(buffer.get()).starts_with(u"Command line: "));
+    EXPECT_TRUE(std::u16string(buffer.get()).starts_with(u"APPLICATION = "));
 }
 
 TEST(StartupSystemDescriptionTest, WideFormRefusesATextThatDoesNotFit)
@@ -61,4 +93,4 @@ TEST(StartupSystemDescriptionTest, WideFormRefusesATextThatDoesNotFit)
               "Failed to convert string: result buffer size is 10240 and required buffer size is 10242\n");
 }
 
-}  // namespace
+} // namespace

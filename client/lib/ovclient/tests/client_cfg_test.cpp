@@ -76,8 +76,7 @@ TEST(ClientCfg, SwitchesReachTheirFields)
     const Parsed singleDash = parse({"seaclient", "-safe"});
     EXPECT_TRUE(singleDash.cfg.options.safeMode);
 
-    const Parsed flags =
-        parse({"seaclient", "--apptype", "steam", "--enableWebEvents", "--skipBattleResults"});
+    const Parsed flags = parse({"seaclient", "--apptype", "steam", "--enableWebEvents", "--skipBattleResults"});
     EXPECT_EQ(flags.cfg.appType, "steam");
     EXPECT_EQ(flags.cfg.enableWebEvents, true);
     EXPECT_EQ(flags.cfg.skipBattleResults, true);
