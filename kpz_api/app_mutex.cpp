@@ -33,8 +33,8 @@ bool AppMutex::isAppActive(const char16_t* appId, int* otherHandles)
     bool exists = false;
     uint32_t handles = 0;
     if (const uint32_t error = WinIpc::NamedMutex::query(appId, exists, handles)) {
-        throw AppMutexErrors::Failed(Err::makeSystemError(error, ""), "NtQueryObject failed: " +
-                                                                          std::to_string(WinError::hresultFromWin32(error)));
+        throw AppMutexErrors::Failed(Err::makeSystemError(error, ""),
+                                     "NtQueryObject failed: " + std::to_string(WinError::hresultFromWin32(error)));
     }
     if (otherHandles != nullptr) {
         *otherHandles = static_cast<int>(handles);

@@ -29,8 +29,8 @@ public:
     void loadBinary(void* out, size_t size)
     {
         if (size > m_left) {
-            throw cereal::Exception("Failed to read " + std::to_string(size) +
-                                    " bytes from input stream! Read " + std::to_string(m_left));
+            throw cereal::Exception("Failed to read " + std::to_string(size) + " bytes from input stream! Read " +
+                                    std::to_string(m_left));
         }
         std::memcpy(out, m_data, size);
         m_data += size;
@@ -42,8 +42,8 @@ public:
     void checkCount(uint64_t count, size_t elementBytes) const
     {
         if (count > m_left / elementBytes) {
-            throw cereal::Exception("Length " + std::to_string(count) + " exceeds the " +
-                                    std::to_string(m_left) + " bytes left");
+            throw cereal::Exception("Length " + std::to_string(count) + " exceeds the " + std::to_string(m_left) +
+                                    " bytes left");
         }
     }
 

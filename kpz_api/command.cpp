@@ -3,8 +3,8 @@
 #include <mutex>
 #include <random>
 
-#include "system/assertion.h"
 #include "kpz_api/flag.h"
+#include "system/assertion.h"
 
 namespace Ipc {
 
@@ -34,8 +34,7 @@ void Command::executed(bool skipWhenEmpty) const
     m_onExecuted();
 }
 
-bool Command::targetPresent(bool present, const char* expression, const char* file, uint32_t line,
-                            const char* function)
+bool Command::targetPresent(bool present, const char* expression, const char* file, uint32_t line, const char* function)
 {
     if (!present) {
         Err::reportAssertion("assert_fatal", expression, file, line, function);

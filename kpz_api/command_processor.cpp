@@ -115,8 +115,8 @@ HResult CommandProcessor::dispatch(std::unique_ptr<Command> command, bool synchr
     if (it == m_pending.end()) {
         return KPZ_E_INTERNAL;
     }
-    it->second.worker = std::make_shared<std::thread>(&CommandProcessor::runWorker, this, std::move(command),
-                                                      std::move(onResult));
+    it->second.worker =
+        std::make_shared<std::thread>(&CommandProcessor::runWorker, this, std::move(command), std::move(onResult));
     return kOk;
 }
 
@@ -169,8 +169,7 @@ HResult CommandProcessor::transmit(std::unique_ptr<Command> command)
         if (flagStops(flag, result)) {
             return result;
         }
-        result = messenger->waitForConnection(kConnectTimeoutMs,
-                                              [&](HResult& stop) { return flagStops(flag, stop); });
+        result = messenger->waitForConnection(kConnectTimeoutMs, [&](HResult& stop) { return flagStops(flag, stop); });
         if (result < 0) {
             return result;
         }

@@ -23,9 +23,9 @@ constexpr int kIconSize = 32;
 constexpr uint16_t kIconId = 1000;
 constexpr uint16_t kOkId = 1;
 constexpr size_t kMaxButtons = 3;
-constexpr int kMaxActions = 10000; // a responder that never ends the dialog
-constexpr uint32_t kStaticStyle = 0x50000000;  // child, visible, left-aligned text
-constexpr uint32_t kButtonStyle = 0x50010000;  // child, visible, tab stop, push button
+constexpr int kMaxActions = 10000;              // a responder that never ends the dialog
+constexpr uint32_t kStaticStyle = 0x50000000;   // child, visible, left-aligned text
+constexpr uint32_t kButtonStyle = 0x50010000;   // child, visible, tab stop, push button
 constexpr uint32_t kDefaultButton = 0x00000001; // default push button
 constexpr uint16_t kButtonAtom = 0x0080;
 constexpr uint16_t kStaticAtom = 0x0082;
@@ -132,8 +132,8 @@ CXDialogTemplate::CXDialogTemplate(std::u16string title, std::u16string message,
     uint16_t nextId = kMessageId + 1;
     if (params.heading && *params.heading) {
         const int height = linesOf(params.heading, textWidth) * kBaseY;
-        m_items.push_back({kStaticStyle, toUnitsX(left), toUnitsY(top), toUnitsX(textWidth), toUnitsY(height),
-                           nextId++, kStaticAtom, params.heading});
+        m_items.push_back({kStaticStyle, toUnitsX(left), toUnitsY(top), toUnitsX(textWidth), toUnitsY(height), nextId++,
+                           kStaticAtom, params.heading});
         top += height + 8;
     }
     const int messageHeight = linesOf(message, textWidth) * kBaseY;
@@ -319,7 +319,8 @@ void showPrompt(int32_t reason)
         const char16_t* button; // null: a close prompt
     };
     static const Row kRows[] = {
-        {103, u"Quenlo Game Center is required to update this game.\nPlease install the application using the installer.",
+        {103,
+         u"Quenlo Game Center is required to update this game.\nPlease install the application using the installer.",
          u"Install Quenlo Game Center"},
         {105,
          u"Quenlo Game Center is required to uninstall this game.\nPlease install the application using the installer.",
@@ -380,8 +381,8 @@ int32_t proposeInstall(int32_t reason)
 {
     const System::Path library(getLibraryPath());
     System::Process host(System::Env::KnownPaths::systemFolder().append(std::u16string_view(u"rundll32.exe")).text());
-    host.impl().arguments = library.fileName() + u",KPZApiMain --propose-zuc-install " +
-                            Text::toUtf16(std::to_string(reason));
+    host.impl().arguments =
+        library.fileName() + u",KPZApiMain --propose-zuc-install " + Text::toUtf16(std::to_string(reason));
     host.impl().workingDirectory = library.parent().text();
     return host.start().get();
 }

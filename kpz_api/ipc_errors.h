@@ -17,8 +17,7 @@ struct Failed_traits {
     using Parent = Err::GenericError<Base_traits>;
     static constexpr const char* word = "Failed";
 };
-struct FailedNamedArgumentsSet {
-};
+struct FailedNamedArgumentsSet {};
 } // namespace Flag
 namespace Protocol {
 struct Base_traits {

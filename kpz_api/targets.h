@@ -24,8 +24,9 @@ using namespace Ipc::Commands;
 class IVerifyGameImportedTarget {
 public:
     virtual ~IVerifyGameImportedTarget() = default;
-    virtual void verifyGameImported(const std::u16string& gameFolder,
-                                    const std::function<void(const VerifyGameImported::Status&, std::u16string)>& callback) = 0;
+    virtual void verifyGameImported(
+        const std::u16string& gameFolder,
+        const std::function<void(const VerifyGameImported::Status&, std::u16string)>& callback) = 0;
 };
 
 class IVerifyLoginTarget {
@@ -38,8 +39,9 @@ public:
 class IVerifyLegalDocsAcceptedTarget {
 public:
     virtual ~IVerifyLegalDocsAcceptedTarget() = default;
-    virtual void verifyLegalDocsAccepted(const std::u16string& gameFolder, int32_t verificationType,
-                                         const std::function<void(const VerifyLegalDocsAccepted::Status&)>& callback) = 0;
+    virtual void verifyLegalDocsAccepted(
+        const std::u16string& gameFolder, int32_t verificationType,
+        const std::function<void(const VerifyLegalDocsAccepted::Status&)>& callback) = 0;
 };
 
 class ICheckApiVersionTarget {
@@ -53,7 +55,8 @@ public:
     virtual ~IGetGameInstallationStateTarget() = default;
     virtual void getGameInstallationState(
         const std::u16string& gameFolder,
-        const std::function<void(GetGameInstallationState::Result, const GetGameInstallationState::Info&)>& callback) = 0;
+        const std::function<void(GetGameInstallationState::Result, const GetGameInstallationState::Info&)>&
+            callback) = 0;
 };
 
 class INotifyGameRestartTarget {

@@ -1,5 +1,5 @@
-#include "kpz_api/archive.h"
 #include "kpz_api/commands/cmd_account_language.h"
+#include "kpz_api/archive.h"
 #include "kpz_api/commands/reply_reading.h"
 
 namespace Ipc::Commands {

@@ -67,7 +67,10 @@ public:
     };
 
     KeyedValueCommand() = default;
-    KeyedValueCommand(std::u16string gameFolder, std::string key) : gameFolder(std::move(gameFolder)), key(std::move(key)) {}
+    KeyedValueCommand(std::u16string gameFolder, std::string key)
+        : gameFolder(std::move(gameFolder)), key(std::move(key))
+    {
+    }
 
     template <class Archive>
     void serialize(Archive& ar, std::uint32_t /*version*/)
@@ -80,10 +83,8 @@ public:
     Data data;
 };
 
-struct OptionKey {
-};
-struct AttributeKey {
-};
+struct OptionKey {};
+struct AttributeKey {};
 
 class GetAuthenticationOption final : public KeyedValueCommand<OptionKey> {
 public:

@@ -1,5 +1,5 @@
-#include "kpz_api/archive.h"
 #include "kpz_api/commands/cmd_game_store.h"
+#include "kpz_api/archive.h"
 #include "kpz_api/commands/reply_reading.h"
 
 namespace Ipc::Commands {

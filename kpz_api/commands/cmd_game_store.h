@@ -52,7 +52,10 @@ public:
     void execute(Targets::ITargetProvider& provider) override;
     std::u16string description() const override;
     SendStatEvent() = default;
-    SendStatEvent(std::u16string gameFolder, StatEventData data) : data(std::move(data)), gameFolder(std::move(gameFolder)) {}
+    SendStatEvent(std::u16string gameFolder, StatEventData data)
+        : data(std::move(data)), gameFolder(std::move(gameFolder))
+    {
+    }
 
     template <class Archive>
     void serialize(Archive& ar, std::uint32_t /*version*/)

@@ -1,5 +1,5 @@
-#include "kpz_api/archive.h"
 #include "kpz_api/commands/cmd_login_tokens.h"
+#include "kpz_api/archive.h"
 #include "kpz_api/commands/reply_reading.h"
 
 namespace Ipc::Commands {
@@ -140,7 +140,8 @@ KPZResult readLoadHoxToken2(HResult sent, std::unique_ptr<Command> reply, KPZAut
     if (result < 0) {
         return result;
     }
-    result = deliverTexts({{data.description, description1024, 1024}, {data.token, token.token, std::size(token.token)}});
+    result =
+        deliverTexts({{data.description, description1024, 1024}, {data.token, token.token, std::size(token.token)}});
     if (result == KPZ_S_OK) {
         deliverId(data.hoxId, token.hoxId);
     }
@@ -165,8 +166,8 @@ TokenOutcome readHoxToken1Async(HResult sent, std::unique_ptr<Command> reply)
     return outcome;
 }
 
-KPZResult makeSaveHoxToken2(const std::u16string& gameFolder, const KPZAuthToken& token,
-                            const char16_t* description, std::unique_ptr<SaveHoxToken2>& out)
+KPZResult makeSaveHoxToken2(const std::u16string& gameFolder, const KPZAuthToken& token, const char16_t* description,
+                            std::unique_ptr<SaveHoxToken2>& out)
 {
     if (!terminatedWithin(token.token, std::size(token.token)) ||
         (description && !terminatedWithin(description, 1024))) {

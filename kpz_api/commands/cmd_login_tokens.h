@@ -113,7 +113,10 @@ public:
     void execute(Targets::ITargetProvider& provider) override;
     std::u16string description() const override;
     SaveHoxToken2() = default;
-    SaveHoxToken2(std::u16string gameFolder, HoxToken2Data data) : data(std::move(data)), gameFolder(std::move(gameFolder)) {}
+    SaveHoxToken2(std::u16string gameFolder, HoxToken2Data data)
+        : data(std::move(data)), gameFolder(std::move(gameFolder))
+    {
+    }
 
     template <class Archive>
     void serialize(Archive& ar, std::uint32_t /*version*/)
@@ -167,8 +170,8 @@ TokenOutcome readHoxToken1Async(HResult sent, std::unique_ptr<Command> reply);
 
 // The request of SaveHoxToken2: KPZ_E_INVALID_ARG (and no command) when the
 // token is not terminated within 128 units or the description within 1024.
-KPZResult makeSaveHoxToken2(const std::u16string& gameFolder, const KPZAuthToken& token,
-                            const char16_t* description, std::unique_ptr<SaveHoxToken2>& out);
+KPZResult makeSaveHoxToken2(const std::u16string& gameFolder, const KPZAuthToken& token, const char16_t* description,
+                            std::unique_ptr<SaveHoxToken2>& out);
 
 } // namespace Ipc::Commands
 

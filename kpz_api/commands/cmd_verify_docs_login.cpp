@@ -1,5 +1,5 @@
-#include "kpz_api/archive.h"
 #include "kpz_api/commands/cmd_verify_docs_login.h"
+#include "kpz_api/archive.h"
 
 namespace Ipc::Commands {
 

@@ -280,8 +280,8 @@ void PurchaseItem::cancelExecution()
 std::u16string PurchaseItem::description() const
 {
     return u"PurchaseItem {gameFolder: " + gameFolder + u" storefrontId: " + storefrontId + u" itemId: " + itemId +
-           u" amount: " + arg(amount) + u" language: " + language + u" status: " +
-           Detail::purchaseStatusText(status) + u"}";
+           u" amount: " + arg(amount) + u" language: " + language + u" status: " + Detail::purchaseStatusText(status) +
+           u"}";
 }
 
 void OpenStorefront::execute(Targets::ITargetProvider& provider)

@@ -138,7 +138,11 @@ TEST_F(CommandProcessorTest, BadRepliesEndTheExchange)
         HResult expected;
     };
     const std::vector<Case> cases = {
-        {"under six bytes", [](const std::vector<char>&) { return FakeGameCenter::raw({'\xEA', '\xDC', 1}); }, kFail},
+        {"under six bytes",
+         [](const std::vector<char>&) {
+             return FakeGameCenter::raw({'\xEA', '\xDC', 1});
+         },
+         kFail},
         {"closed without answer", [](const std::vector<char>&) { return FakeGameCenter::close(); },
          static_cast<HResult>(0x8007006D)},
         {"longer than the buffer",

@@ -40,7 +40,10 @@ std::string elfWithVersion(uint16_t a, uint16_t b, uint16_t c, uint16_t d)
             image[at + i] = static_cast<char>(value >> (8 * i));
         }
     };
-    image.replace(0, 6, "\x7F" "ELF\x02\x01", 6);
+    image.replace(0, 6,
+                  "\x7F"
+                  "ELF\x02\x01",
+                  6);
     std::string note(12, '\0');
     const auto noteWord = [&](uint32_t v) {
         for (int i = 0; i < 4; ++i) {
@@ -59,7 +62,7 @@ std::string elfWithVersion(uint16_t a, uint16_t b, uint16_t c, uint16_t d)
     const size_t table = image.size();
     std::string sections(128, '\0'); // a null section and the note section
     image += sections;
-    put(table + 64 + 4, 7, 4);             // SHT_NOTE
+    put(table + 64 + 4, 7, 4);              // SHT_NOTE
     put(table + 64 + 0x18, noteAt, 8);      // offset
     put(table + 64 + 0x20, note.size(), 8); // size
     put(0x28, table, 8);

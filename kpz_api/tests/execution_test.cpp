@@ -2,19 +2,23 @@
 #include <gtest/gtest.h>
 
 #include "fake_game_center.h"
-#include "system/assertion.h"
 #include "kpz_api/command_processor.h"
 #include "kpz_api/description.h"
 #include "kpz_api/targets.h"
 #include "runtime_dir.h"
+#include "system/assertion.h"
 
 namespace Ipc::Commands {
 namespace {
 
 using namespace Targets;
 
-struct LoginTarget : IVerifyLoginTarget, IGetLoginInfoTarget, ICheckApiVersionTarget, INotifyGameRestartTarget,
-                     IReportOverlayInitResultTarget, IOpenStorefrontTarget {
+struct LoginTarget : IVerifyLoginTarget,
+                     IGetLoginInfoTarget,
+                     ICheckApiVersionTarget,
+                     INotifyGameRestartTarget,
+                     IReportOverlayInitResultTarget,
+                     IOpenStorefrontTarget {
     void verifyLogin(const std::u16string&, int32_t, const std::function<void(const VerifyLogin::Status&)>& cb) override
     {
         cb(VerifyLogin::Status::LoggedIn);
@@ -60,10 +64,10 @@ struct Provider : ITargetProvider {
 TEST(ExecutionTest, MissingTargetIsReportedAndNothingRuns)
 {
     std::string report;
-    Err::setAssertionHandler([&](const char* type, const char* expression, const char*, const char* file, uint32_t,
-                                 const char* function) {
-        report = std::string(type) + " " + expression + " " + file + " " + function;
-    });
+    Err::setAssertionHandler(
+        [&](const char* type, const char* expression, const char*, const char* file, uint32_t, const char* function) {
+            report = std::string(type) + " " + expression + " " + file + " " + function;
+        });
     ITargetProvider none;
     VerifyLogin login(u"G", 1);
     bool completed = false;
@@ -143,9 +147,11 @@ TEST(ExecutionTest, Descriptions)
     const std::u16string saved = SaveHoxToken2(u"G", data).description();
     EXPECT_EQ(saved, u"SaveHoxToken2: (gameFolder: G, hoxId: 7, description: desc)");
     EXPECT_EQ(saved.find(u"secret"), std::u16string::npos);
-    EXPECT_EQ(OpenStorefront(u"G", u"s", u"en", 1).description(), u"OpenStorefront {gameFolder: G, storefrontId:s, language: en}");
+    EXPECT_EQ(OpenStorefront(u"G", u"s", u"en", 1).description(),
+              u"OpenStorefront {gameFolder: G, storefrontId:s, language: en}");
     EXPECT_EQ(OpenPremiumSpectate(18446744073709551615ull, u"G", true).description(),
-              u"OpenPremiumSpectate: (overlayClientId: 18446744073709551615, gameFolder: G, useOverlay: 1, onCloseResult: 0)");
+              u"OpenPremiumSpectate: (overlayClientId: 18446744073709551615, gameFolder: G, useOverlay: 1, "
+              u"onCloseResult: 0)");
 }
 
 TEST(ExecutionTest, PlaceholdersTakeArgumentsInTheirNumbersOrder)
@@ -157,13 +163,13 @@ TEST(ExecutionTest, PlaceholdersTakeArgumentsInTheirNumbersOrder)
     EXPECT_EQ(format(u"100% %x", {u"a"}), u"100% %x");
 }
 
-class ExecutedByTheFakeTest : public RuntimeDirTest {
-};
+class ExecutedByTheFakeTest : public RuntimeDirTest {};
 
 TEST_F(ExecutedByTheFakeTest, TheFakeGameCenterAnswersThroughTargets)
 {
     Provider provider;
-    FakeGameCenter center([&](const std::vector<char>& request) { return FakeGameCenter::executed(request, provider); });
+    FakeGameCenter center(
+        [&](const std::vector<char>& request) { return FakeGameCenter::executed(request, provider); });
     CommandProcessor processor(u"KPZ_IPC");
     HResult result = kFail;
     auto reply = processor.send(std::make_unique<VerifyLogin>(u"G", 1), result);

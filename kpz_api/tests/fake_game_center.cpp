@@ -22,7 +22,8 @@ FakeGameCenter::Answer FakeGameCenter::echo(const std::vector<char>& request)
     return commands(Ipc::createProtocol()->decode(request));
 }
 
-FakeGameCenter::Answer FakeGameCenter::executed(const std::vector<char>& request, Ipc::Targets::ITargetProvider& provider,
+FakeGameCenter::Answer FakeGameCenter::executed(const std::vector<char>& request,
+                                                Ipc::Targets::ITargetProvider& provider,
                                                 std::chrono::milliseconds timeout)
 {
     Ipc::CommandList list = Ipc::createProtocol()->decode(request);

@@ -53,8 +53,9 @@ TEST_F(PromptTest, EntryShowsTheOutdatedPromptForReason108)
     script({});
     runEntry(u"--propose-zuc-install 108");
     ASSERT_EQ(m_seen.size(), 1u);
-    EXPECT_EQ(textOf(CXDialogTemplate::kMessageId),
-              u"Your version of Quenlo Game Center is outdated.\nPlease reinstall the application using the installer.");
+    EXPECT_EQ(
+        textOf(CXDialogTemplate::kMessageId),
+        u"Your version of Quenlo Game Center is outdated.\nPlease reinstall the application using the installer.");
     EXPECT_EQ(textOf(CXDialogTemplate::kFirstButtonId), u"Reinstall Quenlo Game Center");
     EXPECT_EQ(textOf(1002), u"Contact Support");
 }
@@ -62,8 +63,8 @@ TEST_F(PromptTest, EntryShowsTheOutdatedPromptForReason108)
 TEST_F(PromptTest, OtherCommandLinesShowNothing)
 {
     script({});
-    for (const char16_t* line : {u"--propose-zuc-install", u"--propose-zuc-install abc", u"--propose-zuc-install 109",
-                                 u"--other 110", u""}) {
+    for (const char16_t* line :
+         {u"--propose-zuc-install", u"--propose-zuc-install abc", u"--propose-zuc-install 109", u"--other 110", u""}) {
         runEntry(line);
     }
     KPZApiMain(nullptr, nullptr, "--propose-zuc-install 109", 1);

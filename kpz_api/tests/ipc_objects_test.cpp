@@ -17,8 +17,7 @@
 namespace Ipc {
 namespace {
 
-class IpcObjectsTest : public RuntimeDirTest {
-};
+class IpcObjectsTest : public RuntimeDirTest {};
 
 std::string invalidArgText(const char16_t* appId, bool probe)
 {
@@ -40,7 +39,8 @@ TEST_F(IpcObjectsTest, AppIdsOfOneTo260UnitsAreAccepted)
     const std::u16string longest(260, u'a');
     EXPECT_EQ(invalidArgText(longest.c_str(), false), "accepted");
     const std::u16string tooLong(261, u'a');
-    const std::string lengthText = "[Error.AppMutexError.InvalidArg] appId length id zero or exceeds MAX_PATH characters: ";
+    const std::string lengthText =
+        "[Error.AppMutexError.InvalidArg] appId length id zero or exceeds MAX_PATH characters: ";
     EXPECT_EQ(invalidArgText(tooLong.c_str(), false), lengthText);
     EXPECT_EQ(invalidArgText(u"", false), lengthText);
     EXPECT_EQ(invalidArgText(nullptr, false), "[Error.AppMutexError.InvalidArg] appId == nullptr: ");
@@ -92,10 +92,11 @@ TEST_F(IpcObjectsTest, FlagFailuresNameTheFlag)
     } catch (const FlagError& e) {
         EXPECT_EQ(e.name(), "Error.Ipc.Failed");
         EXPECT_EQ(e.value(), 5);
-        EXPECT_EQ(std::string(e.what()).rfind("[Error.Ipc.Failed] Failed to create interprocess flag with name = F: \r\n+ "
-                                              "[Error.System.AccessDenied]",
-                                              0),
-                  0u)
+        EXPECT_EQ(
+            std::string(e.what()).rfind("[Error.Ipc.Failed] Failed to create interprocess flag with name = F: \r\n+ "
+                                        "[Error.System.AccessDenied]",
+                                        0),
+            0u)
             << e.what();
     }
     ::chmod(root().c_str(), 0700);

@@ -77,9 +77,8 @@ TEST(OverlayCommandsTest, OverlayInitResultIsFolderAndThreeValues)
 
 TEST(LoginCommandsTest, LoginInfoFieldsFollowTheirVersion)
 {
-    auto v1 = decodedOne<GetLoginInfo>(messageOf("GetLoginInfo", 1, [](ArchiveBytes& b) {
-        b.wide(u"eu").wide(u"name").wide(u"42").i32(1);
-    }));
+    auto v1 = decodedOne<GetLoginInfo>(
+        messageOf("GetLoginInfo", 1, [](ArchiveBytes& b) { b.wide(u"eu").wide(u"name").wide(u"42").i32(1); }));
     ASSERT_TRUE(v1);
     EXPECT_EQ(v1->info.accountId, u"42");
     EXPECT_EQ(v1->gameFolder, u"");
@@ -157,9 +156,8 @@ TEST(GameCommandsTest, FieldsFollowTheirVersion)
     EXPECT_EQ(readHighlightRunningGame(0, std::make_unique<HighlightRunningGame>(u"G", 1)), KPZ_E_UNSPECIFIED);
 
     for (uint32_t version : {0u, 1u}) {
-        auto spectate = decodedOne<OpenPremiumSpectate>(messageOf("OpenPremiumSpectate", version, [](ArchiveBytes& b) {
-            b.wide(u"G").u8(1).u8(1).u64(9);
-        }));
+        auto spectate = decodedOne<OpenPremiumSpectate>(
+            messageOf("OpenPremiumSpectate", version, [](ArchiveBytes& b) { b.wide(u"G").u8(1).u8(1).u64(9); }));
         ASSERT_TRUE(spectate);
         EXPECT_EQ(spectate->overlayClientId, 9u);
         EXPECT_TRUE(spectate->onCloseResult);

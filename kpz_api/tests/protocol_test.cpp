@@ -78,13 +78,21 @@ TEST(ProtocolTest, RepeatedClassesAreNamedAndVersionedOnce)
                   .u64(3)
                   .firstOfClass(1, "Ipc::Commands::VerifyLogin", 3, true)
                   .base(ids[0], false)
-                  .i32(1).wide(u"g").i32(0)
-                  .u32(1).u8(1) // same class: its number and the valid flag only
+                  .i32(1)
+                  .wide(u"g")
+                  .i32(0)
+                  .u32(1)
+                  .u8(1) // same class: its number and the valid flag only
                   .base(ids[1], false)
-                  .i32(0).wide(u"h").i32(0)
+                  .i32(0)
+                  .wide(u"h")
+                  .i32(0)
                   .firstOfClass(2, "Ipc::Commands::CheckApiVersion", 1, false)
                   .base(ids[2], false)
-                  .wide(u"i").text("1.2").u8(0).u8(1)
+                  .wide(u"i")
+                  .text("1.2")
+                  .u8(0)
+                  .u8(1)
                   .bytes());
 }
 
@@ -104,11 +112,17 @@ TEST(ProtocolTest, InstallationStateWritesSelectedClientTypeBeforeInstalledAppTy
                            .u64(1)
                            .firstOfClass(1, "Ipc::Commands::GetGameInstallationState", 0, true)
                            .base(id, false)
-                           .i32(1).wide(u"G").u8(1)
-                           .u64(1).wide(u"p")
-                           .wide(u"A").wide(u"B")
+                           .i32(1)
+                           .wide(u"G")
+                           .u8(1)
+                           .u64(1)
+                           .wide(u"p")
+                           .wide(u"A")
+                           .wide(u"B")
                            .u64(0)
-                           .u64(2).wide(u"d").wide(u"e")
+                           .u64(2)
+                           .wide(u"d")
+                           .wide(u"e")
                            .bytes());
     const auto back = decodedOne<GetGameInstallationState>(message);
     EXPECT_EQ(back->id(), id);
@@ -129,7 +143,8 @@ TEST(ProtocolTest, VersionedFieldsFollowTheVersionRead)
                                                  .u64(1)
                                                  .firstOfClass(1, "Ipc::Commands::VerifyGameImported", 1, true)
                                                  .base(id, false)
-                                                 .wide(u"G").i32(3)
+                                                 .wide(u"G")
+                                                 .i32(3)
                                                  .bytes());
     EXPECT_EQ(v1->status, VerifyGameImported::Status::NotImported);
     EXPECT_EQ(v1->message, u"");
@@ -139,7 +154,9 @@ TEST(ProtocolTest, VersionedFieldsFollowTheVersionRead)
                                               .u64(1)
                                               .firstOfClass(1, "Ipc::Commands::CheckApiVersion", 0, true)
                                               .base(id, false)
-                                              .wide(u"G").text("24").u8(1)
+                                              .wide(u"G")
+                                              .text("24")
+                                              .u8(1)
                                               .bytes());
     EXPECT_TRUE(v0->isSupported);
     EXPECT_FALSE(v0->sendStatEvent);
@@ -153,15 +170,16 @@ TEST(ProtocolTest, VerifyLoginTypesOfOlderVersionsAreRenumbered)
         int32_t sent;
         int32_t read;
     };
-    for (const Case& c : {Case{1, 3, 1}, Case{1, 1, 0}, Case{1, 2, 1}, Case{0, 3, 1}, Case{2, 1, 0},
-                          Case{2, 2, 1}, Case{2, 3, 3}, Case{2, 0, 0}, Case{3, 1, 1}, Case{3, 2, 2},
-                          Case{3, 3, 3}}) {
+    for (const Case& c : {Case{1, 3, 1}, Case{1, 1, 0}, Case{1, 2, 1}, Case{0, 3, 1}, Case{2, 1, 0}, Case{2, 2, 1},
+                          Case{2, 3, 3}, Case{2, 0, 0}, Case{3, 1, 1}, Case{3, 2, 2}, Case{3, 3, 3}}) {
         auto login = decodedOne<VerifyLogin>(ArchiveBytes()
                                                  .header()
                                                  .u64(1)
                                                  .firstOfClass(1, "Ipc::Commands::VerifyLogin", c.version, true)
                                                  .base(std::u16string(32, u'0'), false)
-                                                 .i32(c.sent).wide(u"G").i32(1)
+                                                 .i32(c.sent)
+                                                 .wide(u"G")
+                                                 .i32(1)
                                                  .bytes());
         EXPECT_EQ(login->verificationType, c.read) << "version " << c.version << " type " << c.sent;
     }
@@ -211,7 +229,9 @@ TEST(ProtocolTest, UnregisteredClassesAndImpossibleLengthsAreRefused)
             .u64(1)
             .firstOfClass(1, "Ipc::Commands::GetGameInstallationState", 0, true)
             .base(u"0", false)
-            .i32(1).wide(u"G").u8(1)
+            .i32(1)
+            .wide(u"G")
+            .u8(1)
             .u64(uint64_t(1) << 40)
             .bytes(),
         ArchiveBytes().header().u64(2).u32(5).bytes(), // a class number never announced
@@ -221,8 +241,7 @@ TEST(ProtocolTest, UnregisteredClassesAndImpossibleLengthsAreRefused)
     }
 }
 
-class CommandTest : public RuntimeDirTest {
-};
+class CommandTest : public RuntimeDirTest {};
 
 TEST_F(CommandTest, IdsAreThirtyTwoUpperHexDigits)
 {

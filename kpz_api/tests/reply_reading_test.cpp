@@ -26,9 +26,9 @@ TEST(ReplyReadingTest, HardwareIdAndLanguages)
     EXPECT_EQ(readHardwareId(0, replyOf<GetHardwareId>([](auto& c) { c.data.status = 1; }), buffer), KPZ_S_OK);
     EXPECT_EQ(buffer[0], u'?'); // empty text: the buffer is left alone
     EXPECT_EQ(readHardwareId(0, replyOf<GetHardwareId>([](auto& c) {
-                                    c.data.status = 2;
-                                    c.data.hardwareId = u"hw";
-                                }),
+                                 c.data.status = 2;
+                                 c.data.hardwareId = u"hw";
+                             }),
                              buffer),
               KPZ_E_UNSPECIFIED);
     EXPECT_EQ(readHardwareId(0, replyOf<GetHardwareId>([](auto& c) { c.data.hardwareId = u"hw"; }), buffer), KPZ_S_OK);
@@ -57,15 +57,15 @@ TEST(ReplyReadingTest, StatusTables)
         KPZResult completeAccount;
         KPZResult loadToken;
     };
-    for (const Case& c : {Case{0, KPZ_E_UNSPECIFIED, KPZ_E_UNSPECIFIED, KPZ_S_OK},
-                          Case{1, KPZ_S_OK, KPZ_S_OK, KPZ_S_OK},
-                          Case{2, KPZ_E_UNSPECIFIED, KPZ_E_UNSPECIFIED, KPZ_E_UNSPECIFIED},
-                          Case{3, KPZ_E_NO_USER, KPZ_E_GAME_NOT_IMPORTED, KPZ_E_NO_USER},
-                          Case{4, KPZ_E_GAME_NOT_IMPORTED, KPZ_E_NO_USER, KPZ_E_GAME_NOT_IMPORTED},
-                          Case{5, KPZ_E_NO_DATA, KPZ_E_ACCOUNT_INCOMPLETE_REQUIRED, KPZ_E_NO_DATA},
-                          Case{9, KPZ_E_UNSPECIFIED, KPZ_E_UNSPECIFIED, KPZ_E_UNSPECIFIED}}) {
-        EXPECT_EQ(readAuthenticationOption(0, replyOf<GetAuthenticationOption>([&](auto& r) { r.data.status = c.status; }),
-                                           value),
+    for (const Case& c :
+         {Case{0, KPZ_E_UNSPECIFIED, KPZ_E_UNSPECIFIED, KPZ_S_OK}, Case{1, KPZ_S_OK, KPZ_S_OK, KPZ_S_OK},
+          Case{2, KPZ_E_UNSPECIFIED, KPZ_E_UNSPECIFIED, KPZ_E_UNSPECIFIED},
+          Case{3, KPZ_E_NO_USER, KPZ_E_GAME_NOT_IMPORTED, KPZ_E_NO_USER},
+          Case{4, KPZ_E_GAME_NOT_IMPORTED, KPZ_E_NO_USER, KPZ_E_GAME_NOT_IMPORTED},
+          Case{5, KPZ_E_NO_DATA, KPZ_E_ACCOUNT_INCOMPLETE_REQUIRED, KPZ_E_NO_DATA},
+          Case{9, KPZ_E_UNSPECIFIED, KPZ_E_UNSPECIFIED, KPZ_E_UNSPECIFIED}}) {
+        EXPECT_EQ(readAuthenticationOption(
+                      0, replyOf<GetAuthenticationOption>([&](auto& r) { r.data.status = c.status; }), value),
                   c.option)
             << c.status;
         EXPECT_EQ(readCompleteAccount(0, replyOf<CompleteAccount>([&](auto& r) {
@@ -99,12 +99,11 @@ TEST(ReplyReadingTest, StatusTables)
         KPZResult result;
         const char16_t* text;
     };
-    for (const Purchase& p : {Purchase{0, KPZ_E_UNSPECIFIED, u"none"}, Purchase{1, KPZ_S_OK, u"success"},
-                              Purchase{2, KPZ_E_CANCELLED, u"cancelled"}, Purchase{3, KPZ_E_UNSPECIFIED, u"unknown error"},
-                              Purchase{4, KPZ_E_UNSPECIFIED, u"network error"},
-                              Purchase{5, KPZ_E_NO_USER, u"authentication error"},
-                              Purchase{6, KPZ_E_GAME_NOT_IMPORTED, u"game not found"},
-                              Purchase{7, KPZ_E_UNSPECIFIED, u"unknown error"}}) {
+    for (const Purchase& p :
+         {Purchase{0, KPZ_E_UNSPECIFIED, u"none"}, Purchase{1, KPZ_S_OK, u"success"},
+          Purchase{2, KPZ_E_CANCELLED, u"cancelled"}, Purchase{3, KPZ_E_UNSPECIFIED, u"unknown error"},
+          Purchase{4, KPZ_E_UNSPECIFIED, u"network error"}, Purchase{5, KPZ_E_NO_USER, u"authentication error"},
+          Purchase{6, KPZ_E_GAME_NOT_IMPORTED, u"game not found"}, Purchase{7, KPZ_E_UNSPECIFIED, u"unknown error"}}) {
         const auto status = static_cast<Detail::PurchaseStatus>(p.status);
         EXPECT_EQ(readAsyncStoreReply(0, replyOf<PurchaseItem>([&](auto& r) { r.status = status; })), p.result);
         EXPECT_EQ(readAsyncStoreReply(0, replyOf<OpenStorefront>([&](auto& r) { r.status = status; })), p.result);
@@ -119,11 +118,13 @@ TEST(ReplyReadingTest, TokensFitTheirSlotsOrNothingIsDelivered)
 {
     KPZAuthToken token{};
     token.hoxId = 99;
-    EXPECT_EQ(readHoxToken1(0, replyOf<QueryHoxToken1>([](auto& r) { r.data.token = std::u16string(128, u't'); }), token),
-              KPZ_E_BUFFER_TOO_SMALL);
+    EXPECT_EQ(
+        readHoxToken1(0, replyOf<QueryHoxToken1>([](auto& r) { r.data.token = std::u16string(128, u't'); }), token),
+        KPZ_E_BUFFER_TOO_SMALL);
     EXPECT_EQ(token.token[0], 0);
-    EXPECT_EQ(readHoxToken1(0, replyOf<QueryHoxToken1>([](auto& r) { r.data.token = std::u16string(127, u't'); }), token),
-              KPZ_S_OK);
+    EXPECT_EQ(
+        readHoxToken1(0, replyOf<QueryHoxToken1>([](auto& r) { r.data.token = std::u16string(127, u't'); }), token),
+        KPZ_S_OK);
     EXPECT_EQ(std::u16string(token.token), std::u16string(127, u't'));
     EXPECT_EQ(token.hoxId, 99u); // empty id text: the id stays
     EXPECT_EQ(readHoxToken1(0, replyOf<QueryHoxToken1>([](auto& r) { r.data.hoxId = u"12ab"; }), token), KPZ_S_OK);
@@ -131,24 +132,24 @@ TEST(ReplyReadingTest, TokensFitTheirSlotsOrNothingIsDelivered)
 
     KPZLoginInfo info{};
     EXPECT_EQ(readLoginInfo(0, replyOf<GetLoginInfo>([](auto& r) {
-                                  r.info.realm = std::u16string(64, u'r');
-                                  r.info.accountId = u"5";
-                              }),
+                                r.info.realm = std::u16string(64, u'r');
+                                r.info.accountId = u"5";
+                            }),
                             info),
               KPZ_E_BUFFER_TOO_SMALL);
     EXPECT_EQ(info.accountId, 0u);
     EXPECT_EQ(readLoginInfo(0, replyOf<GetLoginInfo>([](auto& r) {
-                                  r.info.realm = std::u16string(63, u'r');
-                                  r.info.extra = std::u16string(64, u'x');
-                              }),
+                                r.info.realm = std::u16string(63, u'r');
+                                r.info.extra = std::u16string(64, u'x');
+                            }),
                             info),
               KPZ_E_BUFFER_TOO_SMALL);
     EXPECT_EQ(info.realm[0], 0);
     EXPECT_EQ(readLoginInfo(0, replyOf<GetLoginInfo>([](auto& r) {
-                                  r.info.realm = std::u16string(63, u'r');
-                                  r.info.accountId = u"18446744073709551616"; // beyond 64 bits
-                                  r.info.flag = true;
-                              }),
+                                r.info.realm = std::u16string(63, u'r');
+                                r.info.accountId = u"18446744073709551616"; // beyond 64 bits
+                                r.info.flag = true;
+                            }),
                             info),
               KPZ_S_OK);
     EXPECT_EQ(std::u16string(info.realm), std::u16string(63, u'r'));

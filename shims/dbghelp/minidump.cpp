@@ -296,12 +296,12 @@ bool writeException(int fd, const DumpException& exception)
            writeValue(fd, exception.parameters[0]) && writeValue(fd, exception.parameters[1]) && stream.finish();
 }
 
-}  // namespace
+} // namespace
 
 bool writeMiniDump(int fd, const DumpRequest& request)
 {
     const uint32_t header[6] = {
-        0x4D44564F,  // "OVDM"
+        0x4D44564F, // "OVDM"
         formatVersion,
         static_cast<uint32_t>(request.type),
         static_cast<uint32_t>(::getpid()),
@@ -334,4 +334,4 @@ bool writeMiniDump(int fd, const DumpRequest& request)
     return written;
 }
 
-}  // namespace dbghelp
+} // namespace dbghelp

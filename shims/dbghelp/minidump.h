@@ -10,8 +10,8 @@
 namespace dbghelp {
 
 enum class DumpType : uint32_t {
-    Normal = 0,          // registers, memory map and the stack of the thread
-    WithFullMemory = 2,  // registers, memory map and every readable region
+    Normal = 0,         // registers, memory map and the stack of the thread
+    WithFullMemory = 2, // registers, memory map and every readable region
 };
 
 // The fault a dump records, in the terms of the exception that describes it.
@@ -31,7 +31,7 @@ struct DumpRequest {
     // it asked for the dump.
     pid_t threadId = 0;
     const ucontext_t* context = nullptr;
-    const DumpException* exception = nullptr;  // null when there was none
+    const DumpException* exception = nullptr; // null when there was none
     // Counted up as the dump proceeds, for a watchdog; may be null.
     std::atomic<uint32_t>* progress = nullptr;
 };
@@ -42,4 +42,4 @@ struct DumpRequest {
 // faulting. False when the file could not be written.
 bool writeMiniDump(int fd, const DumpRequest& request);
 
-}  // namespace dbghelp
+} // namespace dbghelp

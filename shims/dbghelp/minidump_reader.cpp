@@ -5,7 +5,7 @@
 namespace dbghelp {
 namespace {
 
-constexpr uint32_t magic = 0x4D44564F;  // "OVDM"
+constexpr uint32_t magic = 0x4D44564F; // "OVDM"
 constexpr uint32_t formatVersion = 1;
 
 // Reads little-endian values from the front of a byte range; every read
@@ -47,7 +47,7 @@ std::optional<MiniDump> fail(std::string* error, const char* why)
     return std::nullopt;
 }
 
-}  // namespace
+} // namespace
 
 const MiniDump::Memory* MiniDump::memoryAt(uint64_t address, uint64_t size) const
 {
@@ -90,10 +90,10 @@ std::optional<MiniDump> parseMiniDump(std::string_view bytes, std::string* error
         switch (kind) {
         case 1: {
             DumpException exception;
-            if (!stream.read(exception.code) || !stream.read(exception.signal) ||
-                !stream.read(exception.signalCode) || !stream.read(exception.parameterCount) ||
-                !stream.read(exception.faultAddress) || !stream.read(exception.instructionAddress) ||
-                !stream.read(exception.parameters[0]) || !stream.read(exception.parameters[1]))
+            if (!stream.read(exception.code) || !stream.read(exception.signal) || !stream.read(exception.signalCode) ||
+                !stream.read(exception.parameterCount) || !stream.read(exception.faultAddress) ||
+                !stream.read(exception.instructionAddress) || !stream.read(exception.parameters[0]) ||
+                !stream.read(exception.parameters[1]))
                 return fail(error, "truncated exception");
             if (exception.parameterCount > 2)
                 return fail(error, "too many exception parameters");
@@ -133,4 +133,4 @@ std::optional<MiniDump> parseMiniDump(std::string_view bytes, std::string* error
     return dump;
 }
 
-}  // namespace dbghelp
+} // namespace dbghelp

@@ -40,4 +40,4 @@ struct MiniDump {
 // `error` when given.
 std::optional<MiniDump> parseMiniDump(std::string_view bytes, std::string* error = nullptr);
 
-}  // namespace dbghelp
+} // namespace dbghelp

@@ -37,7 +37,7 @@ _Unwind_Reason_Code storeFrame(_Unwind_Context* context, void* data)
     return walk.count < walk.capacity ? _URC_NO_REASON : _URC_END_OF_STACK;
 }
 
-}  // namespace
+} // namespace
 
 uintptr_t instructionPointer(const ucontext_t& context)
 {
@@ -78,4 +78,4 @@ size_t captureStack(uintptr_t* frames, size_t capacity, const ucontext_t* contex
     return walk.count;
 }
 
-}  // namespace dbghelp
+} // namespace dbghelp

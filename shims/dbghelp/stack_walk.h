@@ -22,4 +22,4 @@ size_t captureStack(uintptr_t* frames, size_t capacity, const ucontext_t* contex
 uintptr_t instructionPointer(const ucontext_t& context);
 uintptr_t stackPointer(const ucontext_t& context);
 
-}  // namespace dbghelp
+} // namespace dbghelp

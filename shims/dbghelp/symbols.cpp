@@ -62,7 +62,7 @@ void takeSymbol(void* data, uintptr_t, const char* symbol, uintptr_t, uintptr_t)
 
 void warmUp() {}
 
-}  // namespace
+} // namespace
 
 bool initializeSymbols()
 {
@@ -148,4 +148,4 @@ const char* fileNameOf(const char* path)
     return slash != nullptr ? slash + 1 : path;
 }
 
-}  // namespace dbghelp
+} // namespace dbghelp

@@ -32,4 +32,4 @@ bool modulePath(uintptr_t address, char* path, size_t pathSize);
 // The file name of a path: what follows its last '/'.
 const char* fileNameOf(const char* path);
 
-}  // namespace dbghelp
+} // namespace dbghelp

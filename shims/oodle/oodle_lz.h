@@ -19,20 +19,20 @@ inline constexpr int kDecodeUnthreaded = 3;
 inline constexpr intptr_t kFailed = 0;
 
 struct DecompressCall {
-  const void* compressed;
-  intptr_t compressedSize;
-  void* raw;
-  intptr_t rawSize;
-  int fuzzSafe;
-  int checkCrc;
-  int verbosity;
-  void* decodeBufferBase;
-  intptr_t decodeBufferSize;
-  void* callback;
-  void* callbackUserData;
-  void* decoderMemory;
-  intptr_t decoderMemorySize;
-  int threadPhase;
+    const void* compressed;
+    intptr_t compressedSize;
+    void* raw;
+    intptr_t rawSize;
+    int fuzzSafe;
+    int checkCrc;
+    int verbosity;
+    void* decodeBufferBase;
+    intptr_t decodeBufferSize;
+    void* callback;
+    void* callbackUserData;
+    void* decoderMemory;
+    intptr_t decoderMemorySize;
+    int threadPhase;
 };
 
 // Runs on any thread, several at once.
@@ -50,9 +50,9 @@ void resetReport();
 
 inline constexpr const char* kUnavailableText = "Oodle Data decompressor is not available on this platform\n";
 
-}  // namespace Oodle
+} // namespace Oodle
 
-intptr_t OodleLZ_Decompress(const void* compressed, intptr_t compressedSize, void* raw, intptr_t rawSize,
-                            int fuzzSafe, int checkCrc, int verbosity, void* decodeBufferBase,
-                            intptr_t decodeBufferSize, void* callback, void* callbackUserData, void* decoderMemory,
-                            intptr_t decoderMemorySize, int threadPhase);
+intptr_t OodleLZ_Decompress(const void* compressed, intptr_t compressedSize, void* raw, intptr_t rawSize, int fuzzSafe,
+                            int checkCrc, int verbosity, void* decodeBufferBase, intptr_t decodeBufferSize,
+                            void* callback, void* callbackUserData, void* decoderMemory, intptr_t decoderMemorySize,
+                            int threadPhase);

@@ -23,7 +23,7 @@ Library& library()
     return instance;
 }
 
-}  // namespace
+} // namespace
 
 bool init(AllocateFunction allocate, FreeFunction free, const Option* options, size_t optionCount)
 {
@@ -64,7 +64,10 @@ void shutdown()
     lib.options.clear();
 }
 
-Image::~Image() { release(); }
+Image::~Image()
+{
+    release();
+}
 
 void Image::release()
 {
@@ -96,4 +99,4 @@ bool Image::fill(const void* data, uint32_t rowPitch, uint32_t width, uint32_t h
     return true;
 }
 
-}  // namespace ResIL
+} // namespace ResIL

@@ -53,4 +53,4 @@ private:
     uint32_t channels_ = 0;
 };
 
-}  // namespace ResIL
+} // namespace ResIL

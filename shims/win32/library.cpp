@@ -77,7 +77,10 @@ void* GetProcAddress(HMODULE module, const char* name)
     return symbol;
 }
 
-BOOL FreeLibrary(HMODULE module) { return module != nullptr && dlclose(module) == 0 ? 1 : 0; }
+BOOL FreeLibrary(HMODULE module)
+{
+    return module != nullptr && dlclose(module) == 0 ? 1 : 0;
+}
 
 namespace testing {
 void setLibraryDirectory(std::string directory)

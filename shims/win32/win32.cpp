@@ -89,8 +89,8 @@ State& state()
 {
     static State instance = [] {
         State initial;
-        initial.monitors = {testing::Monitor{RECT{0, 0, 1920, 1080}, RECT{0, 0, 1920, 1040}, MONITORINFOF_PRIMARY,
-                                             u"\\\\.\\DISPLAY1"}};
+        initial.monitors = {
+            testing::Monitor{RECT{0, 0, 1920, 1080}, RECT{0, 0, 1920, 1040}, MONITORINFOF_PRIMARY, u"\\\\.\\DISPLAY1"}};
         return initial;
     }();
     return instance;
@@ -132,8 +132,14 @@ bool isLive(HWND hwnd)
     return false;
 }
 
-LONG width(const RECT& r) { return r.right - r.left; }
-LONG height(const RECT& r) { return r.bottom - r.top; }
+LONG width(const RECT& r)
+{
+    return r.right - r.left;
+}
+LONG height(const RECT& r)
+{
+    return r.bottom - r.top;
+}
 
 // Frame of a window style at a DPI; see the README's table.
 RECT frameInsets(DWORD style, UINT dpi)
@@ -388,7 +394,10 @@ void restore(HWND hwnd)
     takeForegroundOnShow(hwnd);
 }
 
-void closeSignalHandler(int) { closeRequested.store(true); }
+void closeSignalHandler(int)
+{
+    closeRequested.store(true);
+}
 
 void sendToAllWindows(UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -449,8 +458,8 @@ bool RegisterClassW(const WNDCLASSW& windowClass)
     return state().classes.emplace(windowClass.className, windowClass.lpfnWndProc).second;
 }
 
-HWND CreateWindowExW(DWORD exStyle, std::u16string_view className, std::u16string_view title, DWORD style, int x,
-                     int y, int cx, int cy, HWND parent)
+HWND CreateWindowExW(DWORD exStyle, std::u16string_view className, std::u16string_view title, DWORD style, int x, int y,
+                     int cx, int cy, HWND parent)
 {
     record("CreateWindowExW", {exStyle, style, x, y, cx, cy, handleValue(parent)});
     HWND hwnd = nullptr;
@@ -834,7 +843,10 @@ DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId)
     return isLive(hwnd) ? hwnd->thread : 0;
 }
 
-DWORD GetCurrentThreadId() { return currentThread(); }
+DWORD GetCurrentThreadId()
+{
+    return currentThread();
+}
 
 BOOL AttachThreadInput(DWORD attachThread, DWORD toThread, BOOL attach)
 {
@@ -1000,8 +1012,7 @@ uint64_t SetTimer(HWND hwnd, uint64_t id, UINT elapseMs)
 BOOL KillTimer(HWND hwnd, uint64_t id)
 {
     Lock lock(stateMutex);
-    return std::erase_if(state().timers, [&](const Timer& timer) { return timer.hwnd == hwnd && timer.id == id; }) >
-                   0
+    return std::erase_if(state().timers, [&](const Timer& timer) { return timer.hwnd == hwnd && timer.id == id; }) > 0
                ? 1
                : 0;
 }
@@ -1019,8 +1030,14 @@ void Sleep(DWORD ms)
     clock->waitFor(never, lock, ms, [] { return false; });
 }
 
-DWORD GetTickCount() { return static_cast<DWORD>(nowMs()); }
-uint64_t GetTickCount64() { return nowMs(); }
+DWORD GetTickCount()
+{
+    return static_cast<DWORD>(nowMs());
+}
+uint64_t GetTickCount64()
+{
+    return nowMs();
+}
 
 // ---------------------------------------------------------------- monitors
 
@@ -1167,9 +1184,18 @@ BOOL ClipCursor(const RECT* rect)
     return 1;
 }
 
-HDC GetDC(HWND hwnd) { return IsWindow(hwnd) != 0 || hwnd == nullptr ? static_cast<HDC>(hwnd) : nullptr; }
-int ReleaseDC(HWND, HDC) { return 1; }
-int GetDeviceCaps(HDC, int index) { return index == BITSPIXEL ? 32 : 0; }
+HDC GetDC(HWND hwnd)
+{
+    return IsWindow(hwnd) != 0 || hwnd == nullptr ? static_cast<HDC>(hwnd) : nullptr;
+}
+int ReleaseDC(HWND, HDC)
+{
+    return 1;
+}
+int GetDeviceCaps(HDC, int index)
+{
+    return index == BITSPIXEL ? 32 : 0;
+}
 
 HBRUSH CreateSolidBrush(DWORD colour)
 {
@@ -1337,8 +1363,14 @@ int MessageBoxW(HWND hwnd, std::u16string_view text, std::u16string_view caption
     return responder ? responder(text, caption, type) : IDOK;
 }
 
-DWORD GetLastError() { return lastError; }
-void SetLastError(DWORD error) { lastError = error; }
+DWORD GetLastError()
+{
+    return lastError;
+}
+void SetLastError(DWORD error)
+{
+    lastError = error;
+}
 
 void installCloseSignals()
 {
@@ -1447,8 +1479,14 @@ void setDpiFunctions(const DpiFunctions& functions)
     state().dpiFunctions = functions;
 }
 
-void announceDisplayChange() { sendToAllWindows(WM_DISPLAYCHANGE, 32, 0); }
-void announceWorkAreaChange() { sendToAllWindows(WM_SETTINGCHANGE, SPI_SETWORKAREA, 0); }
+void announceDisplayChange()
+{
+    sendToAllWindows(WM_DISPLAYCHANGE, 32, 0);
+}
+void announceWorkAreaChange()
+{
+    sendToAllWindows(WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
+}
 void announceSessionLock(bool locked)
 {
     sendToAllWindows(WM_WTSSESSION_CHANGE, locked ? WTS_SESSION_LOCK : WTS_SESSION_UNLOCK, 0);
@@ -1485,9 +1523,15 @@ void setShowTakesForeground(bool takes)
     state().showTakesForeground = takes;
 }
 
-void deactivate(HWND) { giveForegroundToOtherApplication(); }
+void deactivate(HWND)
+{
+    giveForegroundToOtherApplication();
+}
 
-void beginSizeMove(HWND hwnd) { callProc(hwnd, WM_ENTERSIZEMOVE, 0, 0); }
+void beginSizeMove(HWND hwnd)
+{
+    callProc(hwnd, WM_ENTERSIZEMOVE, 0, 0);
+}
 
 void sizeMoveTo(HWND hwnd, const RECT& clientOnScreenRect)
 {
@@ -1500,7 +1544,10 @@ void sizeMoveTo(HWND hwnd, const RECT& clientOnScreenRect)
     callProc(hwnd, WM_SIZE, SIZE_RESTORED, sizeParam(hwnd));
 }
 
-void endSizeMove(HWND hwnd) { callProc(hwnd, WM_EXITSIZEMOVE, 0, 0); }
+void endSizeMove(HWND hwnd)
+{
+    callProc(hwnd, WM_EXITSIZEMOVE, 0, 0);
+}
 
 void moveWindowOutside(HWND hwnd, const RECT& windowRect)
 {

@@ -345,8 +345,8 @@ struct WNDCLASSW {
     std::u16string className;
 };
 bool RegisterClassW(const WNDCLASSW& windowClass);
-HWND CreateWindowExW(DWORD exStyle, std::u16string_view className, std::u16string_view title, DWORD style,
-                     int x, int y, int width, int height, HWND parent = nullptr);
+HWND CreateWindowExW(DWORD exStyle, std::u16string_view className, std::u16string_view title, DWORD style, int x, int y,
+                     int width, int height, HWND parent = nullptr);
 BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
 BOOL IsWindowEnabled(HWND hwnd);

@@ -19,8 +19,7 @@ namespace {
 
 int64_t nowMs()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -139,8 +138,7 @@ uint32_t MessagePipe::write(const void* data, uint32_t size, uint32_t timeoutMs)
             parts[count++] = {const_cast<uint8_t*>(header) + sent, sizeof header - sent};
             parts[count++] = {const_cast<void*>(data), size};
         } else {
-            parts[count++] = {static_cast<char*>(const_cast<void*>(data)) + (sent - sizeof header),
-                              total - sent};
+            parts[count++] = {static_cast<char*>(const_cast<void*>(data)) + (sent - sizeof header), total - sent};
         }
         msghdr message{};
         message.msg_iov = parts;
@@ -194,8 +192,7 @@ uint32_t MessagePipe::readExact(char* out, size_t size, int64_t deadlineMs, Name
     return WinError::kSuccess;
 }
 
-uint32_t MessagePipe::read(void* buffer, uint32_t size, uint32_t& bytesRead, uint32_t timeoutMs,
-                           NamedEvent* cancel)
+uint32_t MessagePipe::read(void* buffer, uint32_t size, uint32_t& bytesRead, uint32_t timeoutMs, NamedEvent* cancel)
 {
     bytesRead = 0;
     if (fd_ < 0 || broken_) {
@@ -244,8 +241,8 @@ uint32_t PipeServer::listen(std::u16string_view name, int backlog, std::unique_p
         }
         // A socket left by a server that died answers nothing: replace it.
         const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const bool alive = ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ||
-                           errno != ECONNREFUSED;
+        const bool alive =
+            ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 || errno != ECONNREFUSED;
         ::close(probe);
         if (alive) {
             server->path_.clear(); // not ours to remove

@@ -37,8 +37,7 @@ public:
     // when the buffer is too small (the rest stays for the next read),
     // ERROR_BROKEN_PIPE when the peer closed, ERROR_OPERATION_ABORTED when
     // cancel is set while waiting (data already there wins), ERROR_WAIT_TIMEOUT.
-    uint32_t read(void* buffer, uint32_t size, uint32_t& bytesRead, uint32_t timeoutMs,
-                  NamedEvent* cancel = nullptr);
+    uint32_t read(void* buffer, uint32_t size, uint32_t& bytesRead, uint32_t timeoutMs, NamedEvent* cancel = nullptr);
 
     // The user id of the peer process.
     uint32_t peerUid(uint32_t& uid) const;

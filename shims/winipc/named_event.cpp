@@ -62,8 +62,8 @@ uint32_t NamedEvent::create(std::u16string_view name, bool manualReset, bool ini
     }
     int fd = -1;
     bool first = false;
-    if (const uint32_t error = internal::acquire(path, internal::FileType::Fifo, true,
-                                                 manualReset ? kManualMode : kAutoMode, fd, first)) {
+    if (const uint32_t error =
+            internal::acquire(path, internal::FileType::Fifo, true, manualReset ? kManualMode : kAutoMode, fd, first)) {
         return error;
     }
     struct stat st {};

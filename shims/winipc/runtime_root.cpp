@@ -61,8 +61,8 @@ std::string encodeName(std::u16string_view name, ObjectKind kind)
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string flat;
     for (char16_t c : name) {
-        const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
-                           (c >= u'0' && c <= u'9') || c == u'_' || c == u'-';
+        const bool plain =
+            (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'-';
         if (plain) {
             flat += static_cast<char>(c);
         } else {
@@ -100,8 +100,7 @@ uint32_t objectPath(std::u16string_view name, ObjectKind kind, bool makeFolders,
     }
     const std::string relative = encodeName(name, kind);
     if (makeFolders) {
-        for (size_t slash = relative.find('/'); slash != std::string::npos;
-             slash = relative.find('/', slash + 1)) {
+        for (size_t slash = relative.find('/'); slash != std::string::npos; slash = relative.find('/', slash + 1)) {
             const std::string folder = root + '/' + relative.substr(0, slash);
             if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
                 return WinError::fromErrno(errno);

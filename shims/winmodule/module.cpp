@@ -42,7 +42,8 @@ Module Module::loaded(const std::string& moduleName)
 }
 
 Module::Module(Module&& other) noexcept
-    : m_handle(std::exchange(other.m_handle, nullptr)), m_error(other.m_error), m_errorText(std::move(other.m_errorText))
+    : m_handle(std::exchange(other.m_handle, nullptr)), m_error(other.m_error),
+      m_errorText(std::move(other.m_errorText))
 {
 }
 

@@ -85,7 +85,10 @@ int fromErrno(int errnoValue)
     return WSASYSCALLFAILURE;
 }
 
-int lastSocketError() { return fromErrno(errno); }
+int lastSocketError()
+{
+    return fromErrno(errno);
+}
 
 const char* socketErrorText(int wsaError)
 {

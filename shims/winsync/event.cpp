@@ -2,10 +2,7 @@
 
 namespace WinSync {
 
-Event::Event(Reset reset, bool initiallySignalled)
-    : autoReset_(reset == Reset::Auto), signalled_(initiallySignalled)
-{
-}
+Event::Event(Reset reset, bool initiallySignalled) : autoReset_(reset == Reset::Auto), signalled_(initiallySignalled) {}
 
 void Event::set()
 {

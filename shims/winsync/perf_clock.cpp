@@ -1,7 +1,7 @@
 #include "winsync/perf_clock.h"
 
-#include <chrono>
 #include <time.h>
+#include <chrono>
 
 namespace WinSync {
 namespace {
@@ -15,8 +15,8 @@ public:
         return int64_t(ts.tv_sec) * kFrequency + ts.tv_nsec / (1'000'000'000 / kFrequency);
     }
 
-    bool waitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
-                 uint32_t timeoutMs, absl::FunctionRef<bool()> ready) override
+    bool waitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, uint32_t timeoutMs,
+                 absl::FunctionRef<bool()> ready) override
     {
         return cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return ready(); });
     }
@@ -30,8 +30,7 @@ Clock& Clock::system()
     return clock;
 }
 
-SimulatedClock::SimulatedClock(int64_t startCounter, bool autoAdvance)
-    : now_(startCounter), autoAdvance_(autoAdvance)
+SimulatedClock::SimulatedClock(int64_t startCounter, bool autoAdvance) : now_(startCounter), autoAdvance_(autoAdvance)
 {
 }
 
@@ -53,8 +52,8 @@ std::vector<uint32_t> SimulatedClock::requestedWaits() const
     return requestedWaits_;
 }
 
-bool SimulatedClock::waitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
-                             uint32_t timeoutMs, absl::FunctionRef<bool()> ready)
+bool SimulatedClock::waitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, uint32_t timeoutMs,
+                             absl::FunctionRef<bool()> ready)
 {
     const int64_t span = int64_t(timeoutMs) * (kFrequency / 1000);
     int64_t deadline;

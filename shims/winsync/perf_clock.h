@@ -22,8 +22,8 @@ public:
 
     // Blocks on cv (lock held by the caller) until ready() is true or
     // timeoutMs milliseconds of this clock's time have passed; returns ready().
-    virtual bool waitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
-                         uint32_t timeoutMs, absl::FunctionRef<bool()> ready) = 0;
+    virtual bool waitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, uint32_t timeoutMs,
+                         absl::FunctionRef<bool()> ready) = 0;
 
     // The process clock over CLOCK_MONOTONIC.
     static Clock& system();
@@ -37,8 +37,8 @@ public:
     explicit SimulatedClock(int64_t startCounter = 0, bool autoAdvance = false);
 
     int64_t counter() override;
-    bool waitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
-                 uint32_t timeoutMs, absl::FunctionRef<bool()> ready) override;
+    bool waitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, uint32_t timeoutMs,
+                 absl::FunctionRef<bool()> ready) override;
 
     void advance(int64_t ticks);
     void advanceMilliseconds(int64_t ms) { advance(ms * (kFrequency / 1000)); }

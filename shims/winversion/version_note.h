@@ -34,7 +34,7 @@ bool readFileVersion(const std::string& path, FileVersion& version);
 
 } // namespace WinVersion
 
-#define WINVERSION_DEFINE_NOTE(major, minor, build, revision)                                                  \
-    [[gnu::section(".note.seaclient.version"), gnu::used]] alignas(4) const ::WinVersion::VersionNote          \
-        winversionNote = {10, 12, 1, "seaclient", ::WinVersion::kSignature, ((major) << 16) | (minor),         \
-                          ((build) << 16) | (revision)}
+#define WINVERSION_DEFINE_NOTE(major, minor, build, revision)         \
+    [[gnu::section(".note.seaclient.version"), gnu::used]] alignas(4) \
+        const ::WinVersion::VersionNote winversionNote = {            \
+            10, 12, 1, "seaclient", ::WinVersion::kSignature, ((major) << 16) | (minor), ((build) << 16) | (revision)}

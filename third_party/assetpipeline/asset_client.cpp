@@ -18,8 +18,7 @@ constexpr uint64_t fnvPrime = 0x100000001b3ull;
 uint64_t fnv1a(const char* bytes, size_t count)
 {
     uint64_t hash = fnvOffsetBasis;
-    for (size_t i = 0; i < count; ++i)
-    {
+    for (size_t i = 0; i < count; ++i) {
         hash ^= static_cast<uint64_t>(static_cast<int64_t>(static_cast<signed char>(bytes[i])));
         hash *= fnvPrime;
     }
@@ -44,8 +43,7 @@ bool AssetClient::ClientRequestEvent::wait(int timeoutMs)
     // Only the thread that made the waiting window may run its loop; other
     // threads wait plainly.
     AssetWaitingWindow::WindowImpl* window = AssetWaitingWindow::Detail::pWindow.get();
-    if (window && window->ownerThread() == std::this_thread::get_id())
-    {
+    if (window && window->ownerThread() == std::this_thread::get_id()) {
         window->waitForEvent(*this);
         return true;
     }
@@ -53,9 +51,7 @@ bool AssetClient::ClientRequestEvent::wait(int timeoutMs)
 }
 
 AssetClient::AssetClient(Settings settings)
-    : supportsRedirection_(settings.supportsRedirection),
-      locked_(settings.locked),
-      disabled_(settings.disabled),
+    : supportsRedirection_(settings.supportsRedirection), locked_(settings.locked), disabled_(settings.disabled),
       noMessageBox_(settings.noMessageBox)
 {
     if (!settings.requestLogPath.empty())
@@ -68,8 +64,7 @@ AssetPipe::ClientResponse AssetClient::requestAsset(std::string_view name, bool 
 {
     if (disabled_)
         return {AssetPipe::resultNotSent, std::string(name)};
-    if (locked_)
-    {
+    if (locked_) {
         OV_LOGF(Logging::Level::Error, nullptr, "Tried to request asset %.*s from a locked asset server.\n",
                 static_cast<int>(name.size()), name.data());
         return {AssetPipe::resultNotSent, std::string(name)};
@@ -82,8 +77,7 @@ AssetPipe::ClientResponse AssetClient::sendRequest(const AssetPipe::ClientReques
     if (disabled_)
         return {AssetPipe::resultNotSent, request.name};
 
-    if (requestLog_.is_open())
-    {
+    if (requestLog_.is_open()) {
         std::lock_guard lock(logMutex_);
         requestLog_ << request.getDescription() << (request.blocking ? " (blocking)" : "") << std::endl;
     }
@@ -93,8 +87,7 @@ AssetPipe::ClientResponse AssetClient::sendRequest(const AssetPipe::ClientReques
         std::lock_guard lock(queueMutex_);
         requestQueue_.push_back(request);
         requestSemaphore_.release();
-        if (request.blocking)
-        {
+        if (request.blocking) {
             // An identical request still outstanding shares its answer.
             std::shared_ptr<ClientRequestEvent>& pending = pendingEvents_[Key{request.type, request.name}];
             if (!pending)
@@ -104,8 +97,7 @@ AssetPipe::ClientResponse AssetClient::sendRequest(const AssetPipe::ClientReques
     }
 
     AssetPipe::ClientResponse response{AssetPipe::resultNotWaited, {}};
-    if (event)
-    {
+    if (event) {
         ++numWaitingThreads_;
         event->wait(-1);
         response = {event->result, event->path};
@@ -125,14 +117,14 @@ void AssetClient::refuseRedirection()
     OV_LOG_TEXT(Logging::Level::Error, nullptr,
                 "Asset server has redirected a file request, but this client does not support file redirection "
                 "(-redirectOutputToCache).\n");
-    if (!noMessageBox_)
-    {
+    if (!noMessageBox_) {
         // Headless: the message box's text goes to standard error.
-        std::fputs("AssetPipeline: The asset server has attempted to redirect a file read operation.\n"
-                   "This client does not yet support file redirection. The application will be closed.\n"
-                   "To avoid this message in the future configure JIT Compiler to run without the "
-                   "-redirectOutputToCache parameter.\n",
-                   stderr);
+        std::fputs(
+            "AssetPipeline: The asset server has attempted to redirect a file read operation.\n"
+            "This client does not yet support file redirection. The application will be closed.\n"
+            "To avoid this message in the future configure JIT Compiler to run without the "
+            "-redirectOutputToCache parameter.\n",
+            stderr);
     }
     Logging::appLogger().dropSinks();
     std::_Exit(-1);

@@ -26,11 +26,9 @@ namespace ZU {
 // Any thread may request. The connection side (the transport to the server)
 // takes the queued requests with takeRequest and hands the server's answers
 // to deliverAnswer.
-class AssetClient
-{
+class AssetClient {
 public:
-    struct Settings
-    {
+    struct Settings {
         // The server may answer with another path to read.
         bool supportsRedirection = false;
         bool disabled = false;
@@ -43,8 +41,7 @@ public:
 
     // The meeting point of one blocking request and its answer, shared by
     // every thread that waits for the same request.
-    class ClientRequestEvent : public SimpleEvent
-    {
+    class ClientRequestEvent : public SimpleEvent {
     public:
         // Through the waiting window when the waiting thread owns one.
         bool wait(int timeoutMs) override;
@@ -75,20 +72,17 @@ public:
     // Wakes every waiter of the outstanding blocking request (type, name) with
     // the server's answer; false when none is outstanding. A later identical
     // request waits for a new answer.
-    bool deliverAnswer(AssetPipe::ClientMessageType type, std::string_view name, int32_t result,
-                       std::string_view path);
+    bool deliverAnswer(AssetPipe::ClientMessageType type, std::string_view name, int32_t result, std::string_view path);
 
     int32_t waitingThreads() const { return numWaitingThreads_.load(); }
 
 private:
-    struct Key
-    {
+    struct Key {
         AssetPipe::ClientMessageType type;
         std::string name;
         bool operator==(const Key&) const = default;
     };
-    struct KeyHash
-    {
+    struct KeyHash {
         size_t operator()(const Key& key) const;
     };
 

@@ -6,8 +6,7 @@ namespace ZU::AssetPipe {
 
 std::string ClientRequest::getDescription() const
 {
-    switch (type)
-    {
+    switch (type) {
     case ClientMessageType::AssetRequest:
         return name;
     case ClientMessageType::Lock:

@@ -6,8 +6,7 @@
 // The requests the game sends to the local asset server and what comes back.
 namespace ZU::AssetPipe {
 
-enum class ClientMessageType : int32_t
-{
+enum class ClientMessageType : int32_t {
     AssetRequest = 1,
     Lock = 2,
     Unlock = 3,
@@ -15,8 +14,7 @@ enum class ClientMessageType : int32_t
     Identify = 5,
 };
 
-struct ClientRequest
-{
+struct ClientRequest {
     ClientMessageType type = ClientMessageType::AssetRequest;
     // The asset path of an asset request; empty for the others.
     std::string name;
@@ -32,8 +30,7 @@ inline constexpr int32_t resultNotWaited = 5;
 inline constexpr int32_t resultNotSent = 6;
 inline constexpr int32_t resultNoAnswer = 8;
 
-struct ClientResponse
-{
+struct ClientResponse {
     int32_t result = resultNoAnswer;
     // The path the caller reads.
     std::string path;

@@ -54,8 +54,8 @@ Layout WindowImpl::layoutForDpi(int dpi)
     const float d = static_cast<float>(dpi);
     const auto scaled = [d](float factor) { return static_cast<int32_t>(d * factor); };
     const int32_t margin = scaled(0.07291667f);
-    return {scaled(0.14583334f), scaled(2.9166667f), scaled(0.78125f), margin, margin, scaled(2.7708335f),
-            scaled(0.6354167f)};
+    return {scaled(0.14583334f), scaled(2.9166667f), scaled(0.78125f), margin, margin,
+            scaled(2.7708335f),  scaled(0.6354167f)};
 }
 
 void WindowImpl::create()
@@ -66,19 +66,16 @@ void WindowImpl::create()
 
 bool WindowImpl::init()
 {
-    if (!host_.registerWindowClass())
-    {
+    if (!host_.registerWindowClass()) {
         OV_LOG_TEXT(Logging::Level::Error, nullptr, "Unable to register the Asset Pipeline window class.");
         return false;
     }
-    if (!host_.createPopup())
-    {
+    if (!host_.createPopup()) {
         OV_LOG_TEXT(Logging::Level::Error, nullptr, "Unable to create the Asset Pipeline Waiting Window.");
         return false;
     }
     created_ = true;
-    if (!host_.createTextControl())
-    {
+    if (!host_.createTextControl()) {
         OV_LOG_TEXT(Logging::Level::Error, nullptr, "Unable to create the Asset Pipeline static control.");
         return false;
     }
@@ -107,34 +104,24 @@ void WindowImpl::show()
 
 void WindowImpl::waitForEvent(SimpleEvent& event)
 {
-    if (!suppressed_)
-    {
-        if (state_ == Hidden)
-        {
+    if (!suppressed_) {
+        if (state_ == Hidden) {
             state_ = ShowPending;
             host_.setTimer(showTimer, showDelayMs);
-        }
-        else if (state_ == HidePending)
-        {
+        } else if (state_ == HidePending) {
             host_.killTimer(hideTimer);
             state_ = Shown;
         }
     }
 
-    while (running_)
-    {
-        switch (host_.waitForEventOrInput(event))
-        {
+    while (running_) {
+        switch (host_.waitForEventOrInput(event)) {
         case Host::WaitResult::Signalled:
-            if (!suppressed_)
-            {
-                if (state_ == ShowPending)
-                {
+            if (!suppressed_) {
+                if (state_ == ShowPending) {
                     host_.killTimer(showTimer);
                     state_ = Hidden;
-                }
-                else if (state_ == Shown)
-                {
+                } else if (state_ == Shown) {
                     state_ = HidePending;
                     host_.setTimer(hideTimer, hideDelayMs);
                 }
@@ -142,10 +129,8 @@ void WindowImpl::waitForEvent(SimpleEvent& event)
             handleMessage(Message(Message::Kind::Close));
             break;
         case Host::WaitResult::InputAvailable:
-            while (std::optional<Message> message = host_.takeMessage())
-            {
-                if (message->kind == Message::Kind::Quit)
-                {
+            while (std::optional<Message> message = host_.takeMessage()) {
+                if (message->kind == Message::Kind::Quit) {
                     running_ = false;
                     break;
                 }
@@ -173,27 +158,21 @@ void WindowImpl::close()
 
 void WindowImpl::handleMessage(const Message& message)
 {
-    switch (message.kind)
-    {
+    switch (message.kind) {
     case Message::Kind::Destroyed:
         running_ = false;
         return;
     case Message::Kind::Timer:
         if (suppressed_)
             return;
-        if (message.id == showTimer && state_ == ShowPending)
-        {
+        if (message.id == showTimer && state_ == ShowPending) {
             show();
-        }
-        else if (message.id == hideTimer && state_ == HidePending)
-        {
+        } else if (message.id == hideTimer && state_ == HidePending) {
             host_.killTimer(hideTimer);
             host_.killTimer(animationTimer);
             state_ = Hidden;
             host_.hide();
-        }
-        else if (message.id == animationTimer && (state_ == Shown || state_ == HidePending))
-        {
+        } else if (message.id == animationTimer && (state_ == Shown || state_ == HidePending)) {
             frame_ = (frame_ + 1) % frameTexts.size();
             host_.setText(frameTexts[frame_]);
         }
@@ -209,17 +188,12 @@ void WindowImpl::handleMessage(const Message& message)
         suppressed_ = message.flag;
         if (!suppressed_)
             return;
-        if (state_ == ShowPending)
-        {
+        if (state_ == ShowPending) {
             host_.killTimer(showTimer);
-        }
-        else if (state_ == HidePending)
-        {
+        } else if (state_ == HidePending) {
             host_.killTimer(hideTimer);
             host_.killTimer(animationTimer);
-        }
-        else if (state_ == Shown)
-        {
+        } else if (state_ == Shown) {
             host_.killTimer(animationTimer);
         }
         host_.hide();

@@ -26,16 +26,14 @@ void init(Host& host, DpiQuery dpiQuery);
 void destroy();
 
 // The popup's state machine and layout over its host.
-class WindowImpl
-{
+class WindowImpl {
 public:
-    enum State : int32_t
-    {
-        Hidden = 0,       // created, no wait
-        ShowPending = 1,  // a wait began; shows if it lasts 100 ms
-        Shown = 2,        // shown and animating
-        HidePending = 3,  // the wait ended; hides after 1 s unless a new wait begins
-        Inactive = 4,     // not created yet, or the wait loop has ended
+    enum State : int32_t {
+        Hidden = 0,      // created, no wait
+        ShowPending = 1, // a wait began; shows if it lasts 100 ms
+        Shown = 2,       // shown and animating
+        HidePending = 3, // the wait ended; hides after 1 s unless a new wait begins
+        Inactive = 4,    // not created yet, or the wait loop has ended
     };
 
     static constexpr int32_t showTimer = 57;

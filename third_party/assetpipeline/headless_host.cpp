@@ -52,10 +52,8 @@ Host::WaitResult HeadlessHost::waitForEventOrInput(SimpleEvent& event)
 
     std::lock_guard lock(mutex_);
     const Clock::time_point now = Clock::now();
-    for (auto& [id, timer] : timers_)
-    {
-        if (timer.due <= now)
-        {
+    for (auto& [id, timer] : timers_) {
+        if (timer.due <= now) {
             queue_.emplace_back(Message::Kind::Timer, id);
             timer.due = now + timer.period;
         }

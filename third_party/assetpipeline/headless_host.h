@@ -12,8 +12,7 @@ namespace ZU::AssetWaitingWindow {
 // The waiting window's host on a machine without a window system: the popup
 // is not drawn, its texts go to the log, and timers run on the monotonic
 // clock of the waiting thread.
-class HeadlessHost : public Host
-{
+class HeadlessHost : public Host {
 public:
     bool registerWindowClass() override { return true; }
     void unregisterWindowClass() override {}
@@ -41,8 +40,7 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
-    struct Timer
-    {
+    struct Timer {
         std::chrono::milliseconds period;
         Clock::time_point due;
     };

@@ -28,8 +28,7 @@ bool SimpleEvent::isSet() const
 bool SimpleEvent::wait(int timeoutMs)
 {
     std::unique_lock lock(mutex_);
-    if (timeoutMs < 0)
-    {
+    if (timeoutMs < 0) {
         signalled_.wait(lock, [this] { return set_; });
         return true;
     }

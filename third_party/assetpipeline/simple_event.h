@@ -7,8 +7,7 @@ namespace ZU {
 
 // A manual-reset event, not signalled when made: once set it stays set, and
 // every waiter wakes, until it is reset.
-class SimpleEvent
-{
+class SimpleEvent {
 public:
     SimpleEvent() = default;
     virtual ~SimpleEvent() = default;

@@ -10,8 +10,7 @@ class SimpleEvent;
 
 namespace ZU::AssetWaitingWindow {
 
-struct Rect
-{
+struct Rect {
     int32_t left = 0;
     int32_t top = 0;
     int32_t right = 0;
@@ -19,8 +18,7 @@ struct Rect
 };
 
 // Sizes of the popup, its text control and its font, in pixels.
-struct Layout
-{
+struct Layout {
     int32_t fontHeight = 0;
     int32_t popupWidth = 0;
     int32_t popupHeight = 0;
@@ -31,17 +29,15 @@ struct Layout
 };
 
 // A message taken from the waiting thread's queue.
-struct Message
-{
-    enum class Kind
-    {
-        Timer,       // id: the timer
-        DpiChanged,  // rect: the suggested window rectangle
-        Close,       // close the popup
-        Suppress,    // flag: suppress (true) or allow (false) the popup
-        Destroyed,   // the popup is gone
-        Quit,        // the thread's quit message
-        Other,       // anything for another window
+struct Message {
+    enum class Kind {
+        Timer,      // id: the timer
+        DpiChanged, // rect: the suggested window rectangle
+        Close,      // close the popup
+        Suppress,   // flag: suppress (true) or allow (false) the popup
+        Destroyed,  // the popup is gone
+        Quit,       // the thread's quit message
+        Other,      // anything for another window
     };
     Message(Kind kind_, int32_t id_ = 0, bool flag_ = false, Rect rect_ = {})
         : kind(kind_), id(id_), flag(flag_), rect(rect_)
@@ -56,8 +52,7 @@ struct Message
 
 // The window system the waiting window runs on: its popup with one text
 // control, timers on the popup, and the waiting thread's message queue.
-class Host
-{
+class Host {
 public:
     virtual ~Host() = default;
 
@@ -81,8 +76,7 @@ public:
     virtual void setTimer(int32_t id, uint32_t periodMs) = 0;
     virtual void killTimer(int32_t id) = 0;
 
-    enum class WaitResult
-    {
+    enum class WaitResult {
         Signalled,
         InputAvailable,
         Other,

@@ -25,8 +25,7 @@ Registrar* registrarHead = nullptr;
 
 } // namespace
 
-Context::Builder::Builder(Context* context, ArgumentType type, const char* name)
-    : context_(context)
+Context::Builder::Builder(Context* context, ArgumentType type, const char* name) : context_(context)
 {
     def_.type = type;
     def_.name = name;
@@ -109,8 +108,7 @@ void IterationContext::addArgument(ArgumentDef def)
     visitor_(std::move(def));
 }
 
-Registrar::Registrar(Function function)
-    : function_(function)
+Registrar::Registrar(Function function) : function_(function)
 {
     Registrar** link = &registrarHead;
     while (*link != nullptr)

@@ -9,8 +9,7 @@
 // does it stop at a breakpoint.
 namespace ZU {
 
-using AssertionHandler = void (*)(const char* expression, const char* file, std::uint64_t line,
-                                  const char* function);
+using AssertionHandler = void (*)(const char* expression, const char* file, std::uint64_t line, const char* function);
 
 // Installed by program start-up once the command line is parsed, cleared
 // when start-up's main function leaves; null until then.
@@ -26,6 +25,5 @@ void assertionFailed(const char* expression, const char* file, std::uint64_t lin
 
 } // namespace ZU
 
-#define ZU_ASSERT(condition)                                                                      \
-    ((condition) ? static_cast<void>(0)                                                          \
-                 : ::ZU::assertionFailed(#condition, __FILE__, __LINE__, __func__))
+#define ZU_ASSERT(condition) \
+    ((condition) ? static_cast<void>(0) : ::ZU::assertionFailed(#condition, __FILE__, __LINE__, __func__))

@@ -28,10 +28,8 @@ void setNextFreeItem(void* item, void* next)
 } // namespace
 
 FixedSizedAllocator::FixedSizedAllocator(std::size_t maxPooledSize, std::size_t poolSize)
-    : poolSize_(poolSize)
-    , allocateMemory_([](std::size_t size, MemoryKind) { return ::operator new(size); })
-    , freeMemory_([](void* memory, MemoryKind) { ::operator delete(memory); })
-    , maxPooledSize_(maxPooledSize)
+    : poolSize_(poolSize), allocateMemory_([](std::size_t size, MemoryKind) { return ::operator new(size); }),
+      freeMemory_([](void* memory, MemoryKind) { ::operator delete(memory); }), maxPooledSize_(maxPooledSize)
 {
 }
 
@@ -171,7 +169,8 @@ void FixedSizedAllocator::reserveTableEntry()
         poolTableCapacity_ = InitialPoolTableCapacity;
     } else if (poolTableCount_ == poolTableCapacity_) {
         const std::size_t capacity = 2 * poolTableCapacity_;
-        auto* table = static_cast<PoolTableEntry*>(allocateMemory_(capacity * sizeof(PoolTableEntry), MemoryKind::PoolTable));
+        auto* table =
+            static_cast<PoolTableEntry*>(allocateMemory_(capacity * sizeof(PoolTableEntry), MemoryKind::PoolTable));
         std::copy_n(poolTable_, poolTableCapacity_, table);
         std::fill(table + poolTableCapacity_, table + capacity, PoolTableEntry{});
         freeMemory_(poolTable_, MemoryKind::PoolTable);

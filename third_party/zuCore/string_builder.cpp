@@ -8,8 +8,7 @@
 
 namespace ZU {
 
-StringBuilder::StringBuilder(char* buffer, std::size_t capacity)
-    : buffer(buffer), length(0), capacity(capacity)
+StringBuilder::StringBuilder(char* buffer, std::size_t capacity) : buffer(buffer), length(0), capacity(capacity)
 {
     ZU_ASSERT(capacity >= 1);
     buffer[0] = '\0';

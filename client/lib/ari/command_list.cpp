@@ -10,12 +10,15 @@ namespace {
 // The cursor of a page without storage: never null, never written.
 uint8_t emptyPagePlaceholder;
 
-constexpr uint64_t roundUp16(uint64_t n) { return (n + 15) & ~uint64_t{15}; }
+constexpr uint64_t roundUp16(uint64_t n)
+{
+    return (n + 15) & ~uint64_t{15};
+}
 
-constexpr uint64_t largePageThreshold = 0x20000000;  // 512 MiB
-constexpr uint64_t largestPageSize = 0x40000000;     // 1 GiB
+constexpr uint64_t largePageThreshold = 0x20000000; // 512 MiB
+constexpr uint64_t largestPageSize = 0x40000000;    // 1 GiB
 
-}  // namespace
+} // namespace
 
 CommandMemoryPage::CommandMemoryPage() : cursor(&emptyPagePlaceholder) {}
 
@@ -31,7 +34,10 @@ CommandMemoryPage::CommandMemoryPage(uint64_t requestedSize) : CommandMemoryPage
     cursor = base;
 }
 
-CommandMemoryPage::CommandMemoryPage(CommandMemoryPage&& other) noexcept : CommandMemoryPage() { swap(other); }
+CommandMemoryPage::CommandMemoryPage(CommandMemoryPage&& other) noexcept : CommandMemoryPage()
+{
+    swap(other);
+}
 
 CommandMemoryPage& CommandMemoryPage::operator=(CommandMemoryPage&& other) noexcept
 {
@@ -145,4 +151,4 @@ void CommandList::swapContents(CommandList& other) noexcept
     memory.pages.swap(other.memory.pages);
 }
 
-}  // namespace ari
+} // namespace ari

@@ -31,8 +31,8 @@ public:
     uint64_t freeBytes() const { return size - used; }
 
     std::unique_ptr<uint8_t[]> storage;
-    uint8_t* base = nullptr;  // storage rounded up to 16
-    uint64_t size = 0;        // usable bytes, a multiple of 16
+    uint8_t* base = nullptr; // storage rounded up to 16
+    uint64_t size = 0;       // usable bytes, a multiple of 16
     uint8_t* cursor = nullptr;
     uint64_t used = 0;
 };
@@ -94,4 +94,4 @@ public:
     CommandMemoryPool memory;
 };
 
-}  // namespace ari
+} // namespace ari

@@ -40,7 +40,10 @@ enum class CommandType : uint32_t {
 // "RenderCallback" and so on; "<UNHANDLED COMMAND TYPE>" for other codes.
 const char* commandTypeName(uint32_t type);
 
-inline CommandType commandTypeOf(const void* record) { return *static_cast<const CommandType*>(record); }
+inline CommandType commandTypeOf(const void* record)
+{
+    return *static_cast<const CommandType*>(record);
+}
 
 struct alignas(16) QueryEndCommand {
     CommandType type = CommandType::QueryEnd;
@@ -71,4 +74,4 @@ struct alignas(16) RenderCallbackCommand {
 };
 static_assert(sizeof(RenderCallbackCommand) == 48);
 
-}  // namespace ari
+} // namespace ari

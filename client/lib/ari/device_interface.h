@@ -25,8 +25,8 @@ std::string deviceTypeName(GraphicsAPI api);
 struct AdapterDisplayMode {
     uint32_t width = 0;
     uint32_t height = 0;
-    uint32_t refreshRate = 0;  // Hz, 0 = unspecified
-    uint32_t format = 0;       // a TextureFormat value
+    uint32_t refreshRate = 0; // Hz, 0 = unspecified
+    uint32_t format = 0;      // a TextureFormat value
 
     friend bool operator==(const AdapterDisplayMode&, const AdapterDisplayMode&) = default;
 };
@@ -40,7 +40,7 @@ struct AdapterInfo {
     uint8_t deviceIdentifier[16] = {};
     uint32_t luidLow = 0;
     int32_t luidHigh = 0;
-    uint16_t driverVersion[4] = {};  // most significant first
+    uint16_t driverVersion[4] = {}; // most significant first
     int32_t maxTextureWidth = 0;
     int32_t maxTextureHeight = 0;
     int32_t maxAnisotropy = 0;
@@ -55,7 +55,7 @@ struct AdapterInfo {
     uint8_t capabilityFlags[26] = {};
     uint32_t outputIndex = 0;
     uint32_t outputId = 0;
-    uint8_t presentCapability = 0;  // copied into the swap chain by every present
+    uint8_t presentCapability = 0; // copied into the swap chain by every present
     AdapterDisplayMode currentMode;
     std::vector<AdapterDisplayMode> modes;
 };
@@ -79,10 +79,10 @@ struct Rect {
 struct MonitorInfo {
     Rect monitor;
     Rect workArea;
-    int32_t rotation = 0;  // 1 normal, 2-4 rotated 90/180/270, 0 unspecified
-    int32_t flags = 0;     // bit 0: primary
+    int32_t rotation = 0; // 1 normal, 2-4 rotated 90/180/270, 0 unspecified
+    int32_t flags = 0;    // bit 0: primary
     std::u16string deviceName;
-    void* handle = nullptr;  // the native monitor
+    void* handle = nullptr; // the native monitor
 
     friend bool operator==(const MonitorInfo&, const MonitorInfo&) = default;
 };
@@ -213,5 +213,5 @@ protected:
 // A device is always held and destroyed through this class.
 class Interface : public FreeThreadInterface, public SingleThreadInterface {};
 
-}  // namespace device
-}  // namespace ari
+} // namespace device
+} // namespace ari

@@ -40,7 +40,10 @@ Interface::Interface()
     adapter_.modes = {adapter_.currentMode};
 }
 
-const AdapterInfo* Interface::adapterInfo(uint32_t) const { return &adapter_; }
+const AdapterInfo* Interface::adapterInfo(uint32_t) const
+{
+    return &adapter_;
+}
 
 bool Interface::getMonitorInfo(uint32_t, MonitorInfo& info) const
 {
@@ -112,5 +115,5 @@ OpStatus Interface::getQueryData(Query& query, QueryResult& result, bool)
     return status::ok;
 }
 
-}  // namespace device::null
-}  // namespace ari
+} // namespace device::null
+} // namespace ari

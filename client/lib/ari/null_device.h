@@ -61,10 +61,7 @@ public:
     bool showCursor(bool) override { return true; }
     void setGamma(float) override {}
     OpStatus updateBuffer(Buffer&, uint32_t, uint32_t, uint32_t, const BufferWriter&) override { return status::ok; }
-    OpStatus readbackBuffer(Buffer&, Buffer*, uint32_t, uint32_t, const BufferReader&) override
-    {
-        return status::ok;
-    }
+    OpStatus readbackBuffer(Buffer&, Buffer*, uint32_t, uint32_t, const BufferReader&) override { return status::ok; }
     OpStatus getBackBufferDesc(SurfaceDesc& desc) override;
     OpStatus createBackBufferTexture(Texture&) override { return status::ok; }
     OpStatus updateTexture(const TextureSubResource&, const TextureBox*, const TextureWriter&) override
@@ -105,4 +102,4 @@ private:
     bool deviceReady_ = false;
 };
 
-}  // namespace ari::device::null
+} // namespace ari::device::null

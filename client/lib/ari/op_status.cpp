@@ -15,8 +15,9 @@ struct StatusText {
 // their documentation gives, each ending in one blank.
 constexpr StatusText statusTexts[] = {
     {0x00000000, "No error occurred. "},
-    {0x00000001, "No error occurred, but indicated false. E.g., indicates query data not ready yet for query "
-                 "data access. "},
+    {0x00000001,
+     "No error occurred, but indicated false. E.g., indicates query data not ready yet for query "
+     "data access. "},
     {0x0876086F, "This is a success code. However, the autogeneration of mipmaps is not supported for this format. "},
     {0x087A0008, "A fullscreen/windowed mode transition is already occurring. "},
     {0x80004001, "Not implemented. "},
@@ -29,8 +30,9 @@ constexpr StatusText statusTexts[] = {
     {0x80F0F0F2, "A failure was caused by an error creating shader resources. "},
     {0x80F0F0F3, "This resource was built for the different platform from the currently running. "},
     {0x8876017C, "Insufficient video memory to perform the operation."},
-    {0x8876021C, "The previous blit operation that is transferring information to or from this surface is "
-                 "incomplete. "},
+    {0x8876021C,
+     "The previous blit operation that is transferring information to or from this surface is "
+     "incomplete. "},
     {0x88760818, "The pixel format of the texture surface is not valid. "},
     {0x88760819, "The device does not support a specified texture-blending operation for color values. "},
     {0x8876081A, "The device does not support a specified texture-blending argument for color values. "},
@@ -42,8 +44,9 @@ constexpr StatusText statusTexts[] = {
     {0x88760821, "The currently set render states cannot be used together. "},
     {0x88760822, "The device does not support the specified texture filter. "},
     {0x88760826, "The current textures cannot be used simultaneously. "},
-    {0x88760827, "Internal driver error. Applications should destroy and recreate the device when receiving "
-                 "this error. "},
+    {0x88760827,
+     "Internal driver error. Applications should destroy and recreate the device when receiving "
+     "this error. "},
     {0x88760866, "The requested item was not found. "},
     {0x88760867, "There is more data available than the specified buffer size can hold. "},
     {0x88760868, "The device has been lost but cannot be reset at this time. "},
@@ -56,26 +59,30 @@ constexpr StatusText statusTexts[] = {
     {0x88760B59, "The data is invalid. "},
     {0x887A0007, "The device failed due to a badly formed command. "},
     {0x887A000B, "An event (for example, a power cycle) interrupted the gathering of presentation statistics. "},
-    {0x887A000C, "The application attempted to acquire exclusive ownership of an output, but failed because some other "
-                 "application (or device within the application) already acquired ownership. "},
-    {0x887A0021, "A global counter resource is in use, and the Direct3D device can't currently use the counter "
-                 "resource. "},
+    {0x887A000C,
+     "The application attempted to acquire exclusive ownership of an output, but failed because some other "
+     "application (or device within the application) already acquired ownership. "},
+    {0x887A0021,
+     "A global counter resource is in use, and the Direct3D device can't currently use the counter "
+     "resource. "},
     {0x887A0022, "The resource or request is not currently available, but it might become available later. "},
     {0x887A0026, "The desktop duplication interface is invalid. "},
     {0x887A0027, "The time-out interval elapsed before the next desktop frame was available. "},
     {0x887A0028, "The Remote Desktop Services session is currently disconnected. "},
-    {0x887A0029, "The DXGI output (monitor) to which the swap chain content was restricted is now disconnected "
-                 "or changed. "},
+    {0x887A0029,
+     "The DXGI output (monitor) to which the swap chain content was restricted is now disconnected "
+     "or changed. "},
     {0x887A002A, "DXGI can't provide content protection on the swap chain. "},
     {0x887A002B, "You tried to use a resource to which you did not have the required access privileges. "},
-    {0x887A002C, "The supplied name of a resource in a call to CreateSharedHandle is already associated with "
-                 "some other resource. "},
+    {0x887A002C,
+     "The supplied name of a resource in a call to CreateSharedHandle is already associated with "
+     "some other resource. "},
     {0x887C0001, "There are too many unique instances of a particular type of state object. "},
     {0x887C0002, "The file was not found. "},
     {0x887C0003, "There are too many unique instances of a particular type of view object. "},
 };
 
-}  // namespace
+} // namespace
 
 std::string errorCodeToString(OpStatus s)
 {
@@ -90,4 +97,4 @@ std::string errorCodeToString(OpStatus s)
     return buffer;
 }
 
-}  // namespace ari
+} // namespace ari

@@ -27,10 +27,16 @@ inline constexpr OpStatus deviceReset = static_cast<OpStatus>(0x887A0007u);
 inline constexpr OpStatus invalidArgument = static_cast<OpStatus>(0x80070057u);
 inline constexpr OpStatus fail = static_cast<OpStatus>(0x80004005u);
 inline constexpr OpStatus notImplemented = static_cast<OpStatus>(0x80004001u);
-}  // namespace status
+} // namespace status
 
-inline constexpr bool succeeded(OpStatus s) { return s >= 0; }
-inline constexpr bool failed(OpStatus s) { return s < 0; }
+inline constexpr bool succeeded(OpStatus s)
+{
+    return s >= 0;
+}
+inline constexpr bool failed(OpStatus s)
+{
+    return s < 0;
+}
 
 // The four results after which the device cannot be used any more.
 inline constexpr bool isDeviceUnusable(OpStatus s)
@@ -43,4 +49,4 @@ inline constexpr bool isDeviceUnusable(OpStatus s)
 // "Unknown error with code - 0x%08x".
 std::string errorCodeToString(OpStatus s);
 
-}  // namespace ari
+} // namespace ari

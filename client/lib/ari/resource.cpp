@@ -41,7 +41,7 @@ uint32_t elementBytes(const ResourceView& view)
     return formatBitsPerPixel(view.format) / 8;
 }
 
-}  // namespace
+} // namespace
 
 SamplerState::SamplerState(uint8_t addressU, uint8_t addressV, uint8_t addressW, uint32_t borderColor,
                            uint8_t magFilter, uint8_t minFilter, uint8_t mipFilter, float mipLodBias,
@@ -90,4 +90,4 @@ bool ResourceView::overlaps(const ResourceView& a, const ResourceView& b)
     }
 }
 
-}  // namespace ari
+} // namespace ari

@@ -31,7 +31,7 @@ inline constexpr uint32_t immutable = 0;
 inline constexpr uint32_t defaultUsage = 1;
 inline constexpr uint32_t staging = 2;
 inline constexpr uint32_t dynamic = 3;
-}  // namespace usage
+} // namespace usage
 
 namespace bind {
 inline constexpr uint32_t vertexBuffer = 0x1;
@@ -41,17 +41,17 @@ inline constexpr uint32_t shaderResource = 0x8;
 inline constexpr uint32_t renderTarget = 0x20;
 inline constexpr uint32_t depthStencil = 0x40;
 inline constexpr uint32_t unorderedAccess = 0x80;
-}  // namespace bind
+} // namespace bind
 
 namespace cpuAccess {
 inline constexpr uint32_t read = 0x10;
 inline constexpr uint32_t write = 0x20;
-}  // namespace cpuAccess
+} // namespace cpuAccess
 
 // One level of a texture, and the back buffer's description.
 struct SurfaceDesc {
     TextureFormat format = TextureFormat::UNKNOWN;
-    uint32_t type = 0;  // an ResourceType value: 1, or 3 for a cube
+    uint32_t type = 0; // an ResourceType value: 1, or 3 for a cube
     uint32_t cpuAccess = 0;
     uint32_t bindFlags = 0;
     uint32_t usage = 0;
@@ -71,7 +71,7 @@ public:
     Resource(const Resource&) = delete;
     Resource& operator=(const Resource&) = delete;
 
-    void* nativeHandle = nullptr;  // empty until the device created the object
+    void* nativeHandle = nullptr; // empty until the device created the object
     ResourceType type;
 };
 
@@ -79,7 +79,7 @@ class Texture : public Resource {
 public:
     explicit Texture(ResourceType type = ResourceType::Texture2D) : Resource(type) {}
 
-    std::vector<SurfaceDesc> levels;  // one per mip level
+    std::vector<SurfaceDesc> levels; // one per mip level
     uint32_t arraySize = 1;
 };
 
@@ -95,7 +95,7 @@ struct BufferDesc {
     uint32_t cpuAccess = 0;
     uint32_t bindFlags = 0;
     uint32_t usage = 0;
-    uint32_t flags = 0;  // 1 indirect arguments, 2 raw views, 4 structured
+    uint32_t flags = 0; // 1 indirect arguments, 2 raw views, 4 structured
     uint32_t structureStride = 0;
     uint32_t extra = 0;
 };
@@ -105,14 +105,14 @@ public:
     Buffer() : Resource(ResourceType::Buffer) {}
 
     BufferDesc desc;
-    uint32_t indexFormat = 0;  // 2 for 16-bit indices
+    uint32_t indexFormat = 0; // 2 for 16-bit indices
 };
 
 class Query : public Resource {
 public:
     explicit Query(uint32_t queryType = 0) : Resource(ResourceType::Query), queryType(queryType) {}
 
-    uint32_t queryType;  // 0 occlusion, 1 timestamp, 2 timestamp-disjoint, 3 event
+    uint32_t queryType; // 0 occlusion, 1 timestamp, 2 timestamp-disjoint, 3 event
     uint32_t dataSize = 0;
 };
 
@@ -125,7 +125,7 @@ struct VertexElement {
 };
 
 struct VertexStream {
-    uint32_t classification = 0;  // 1: per instance
+    uint32_t classification = 0; // 1: per instance
     uint32_t stepRate = 0;
 };
 
@@ -168,11 +168,11 @@ public:
 class SamplerState : public Resource {
 public:
     SamplerState(uint8_t addressU, uint8_t addressV, uint8_t addressW, uint32_t borderColor, uint8_t magFilter,
-                 uint8_t minFilter, uint8_t mipFilter, float mipLodBias, uint32_t maxAnisotropy,
-                 uint32_t maxMipLevel, uint8_t comparisonFunc);
+                 uint8_t minFilter, uint8_t mipFilter, float mipLodBias, uint32_t maxAnisotropy, uint32_t maxMipLevel,
+                 uint8_t comparisonFunc);
 
-    uint64_t stateHash = 0;  // equal fields give equal hashes within one run
-    uint32_t borderColor;    // ARGB, alpha in the top byte
+    uint64_t stateHash = 0; // equal fields give equal hashes within one run
+    uint32_t borderColor;   // ARGB, alpha in the top byte
     float mipLodBias;
     uint32_t maxAnisotropy;
     uint32_t maxMipLevel;
@@ -194,7 +194,7 @@ public:
     // Whether shader-side view `a` reads memory that target view `b` writes.
     static bool overlaps(const ResourceView& a, const ResourceView& b);
 
-    Resource* resource = nullptr;  // the viewed Texture or Buffer
+    Resource* resource = nullptr; // the viewed Texture or Buffer
     ViewKind viewKind;
     TextureFormat format = TextureFormat::UNKNOWN;
     // A texture view over a mip range.
@@ -243,4 +243,4 @@ struct LockedTextureBox {
     uint32_t slicePitch = 0;
 };
 
-}  // namespace ari
+} // namespace ari

@@ -13,26 +13,65 @@ struct FormatEntry {
 };
 
 constexpr FormatEntry formatTable[textureFormatCount] = {
-    {"UNKNOWN", 0},        {"R8G8B8", 24},          {"A8R8G8B8", 32},       {"X8R8G8B8", 32},
-    {"R5G6B5", 16},        {"A1R5G5B5", 16},        {"A8", 8},              {"A2B10G10R10", 32},
-    {"A8B8G8R8", 32},      {"X8B8G8R8", 32},        {"G16R16", 32},         {"A16B16G16R16", 64},
-    {"R8_UINT", 8},        {"R16_UINT", 16},        {"R32_UINT", 32},       {"G16R16_UINT", 32},
-    {"L8", 8},             {"A8L8", 16},            {"D16_LOCKABLE", 16},   {"D32", 32},
-    {"D32FS8X24", 64},     {"D24S8", 32},           {"D24X8", 32},          {"X24S8", 32},
-    {"X32TS8X24", 64},     {"D16", 16},             {"L16", 16},            {"D32F_LOCKABLE", 32},
-    {"R11G11B10F", 32},    {"R16F", 16},            {"G16R16F", 32},        {"A16B16G16R16F", 64},
-    {"R32F", 32},          {"G32R32F", 64},         {"A32B32G32R32F", 128}, {"A16B16G16R16UINT", 64},
-    {"A32B32G32R32UINT", 128}, {"BC1_UNORM", 4},    {"BC2_UNORM", 8},       {"BC3_UNORM", 8},
-    {"BC4_UNORM", 4},      {"BC4_SNORM", 4},        {"BC5_UNORM", 8},       {"BC6H_UF16", 8},
-    {"BC6H_SF16", 8},      {"BC7_UNORM", 8},        {"DEPTH_INTZ", 32},     {"COLOR_NULL", 0},
+    {"UNKNOWN", 0},
+    {"R8G8B8", 24},
+    {"A8R8G8B8", 32},
+    {"X8R8G8B8", 32},
+    {"R5G6B5", 16},
+    {"A1R5G5B5", 16},
+    {"A8", 8},
+    {"A2B10G10R10", 32},
+    {"A8B8G8R8", 32},
+    {"X8B8G8R8", 32},
+    {"G16R16", 32},
+    {"A16B16G16R16", 64},
+    {"R8_UINT", 8},
+    {"R16_UINT", 16},
+    {"R32_UINT", 32},
+    {"G16R16_UINT", 32},
+    {"L8", 8},
+    {"A8L8", 16},
+    {"D16_LOCKABLE", 16},
+    {"D32", 32},
+    {"D32FS8X24", 64},
+    {"D24S8", 32},
+    {"D24X8", 32},
+    {"X24S8", 32},
+    {"X32TS8X24", 64},
+    {"D16", 16},
+    {"L16", 16},
+    {"D32F_LOCKABLE", 32},
+    {"R11G11B10F", 32},
+    {"R16F", 16},
+    {"G16R16F", 32},
+    {"A16B16G16R16F", 64},
+    {"R32F", 32},
+    {"G32R32F", 64},
+    {"A32B32G32R32F", 128},
+    {"A16B16G16R16UINT", 64},
+    {"A32B32G32R32UINT", 128},
+    {"BC1_UNORM", 4},
+    {"BC2_UNORM", 8},
+    {"BC3_UNORM", 8},
+    {"BC4_UNORM", 4},
+    {"BC4_SNORM", 4},
+    {"BC5_UNORM", 8},
+    {"BC6H_UF16", 8},
+    {"BC6H_SF16", 8},
+    {"BC7_UNORM", 8},
+    {"DEPTH_INTZ", 32},
+    {"COLOR_NULL", 0},
 };
 
 constexpr uint32_t volumeTextureType = 2;
 
 // Bytes of one 4 x 4 block: 8 for the 4-bit formats, 16 for the 8-bit ones.
-uint32_t blockBytes(TextureFormat format) { return 2 * formatBitsPerPixel(format); }
+uint32_t blockBytes(TextureFormat format)
+{
+    return 2 * formatBitsPerPixel(format);
+}
 
-}  // namespace
+} // namespace
 
 std::string_view formatName(TextureFormat format)
 {
@@ -51,8 +90,8 @@ uint32_t formatBitsPerPixel(TextureFormat format)
     return index < textureFormatCount ? formatTable[index].bitsPerPixel : 0;
 }
 
-SubresourceLayout calculateSubresourcePitches(uint32_t width, uint32_t height, uint32_t depth,
-                                              TextureFormat format, uint32_t resourceType)
+SubresourceLayout calculateSubresourcePitches(uint32_t width, uint32_t height, uint32_t depth, TextureFormat format,
+                                              uint32_t resourceType)
 {
     SubresourceLayout layout;
     if (isBlockCompressed(format)) {
@@ -87,9 +126,8 @@ size_t boxByteOffset(const TextureBox* box, TextureFormat format, uint32_t rowPi
 }
 
 void copySubresourceRows(void* destination, uint32_t destinationRowPitch, uint32_t destinationSlicePitch,
-                         const void* source, uint32_t sourceRowPitch, uint32_t sourceSlicePitch,
-                         uint32_t rowCount, uint32_t bytesPerRow, uint32_t sliceCount, uint32_t smallerSliceSize,
-                         bool exact)
+                         const void* source, uint32_t sourceRowPitch, uint32_t sourceSlicePitch, uint32_t rowCount,
+                         uint32_t bytesPerRow, uint32_t sliceCount, uint32_t smallerSliceSize, bool exact)
 {
     if (sliceCount == 0) {
         sliceCount = 1;
@@ -113,4 +151,4 @@ void copySubresourceRows(void* destination, uint32_t destinationRowPitch, uint32
     }
 }
 
-}  // namespace ari
+} // namespace ari

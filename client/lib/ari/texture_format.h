@@ -67,11 +67,11 @@ bool isBlockCompressed(TextureFormat format);
 uint32_t formatBitsPerPixel(TextureFormat format);
 
 struct SubresourceLayout {
-    uint32_t rowCount = 0;  // pixel rows, or block rows of a compressed format
-    uint32_t depth = 0;     // slices of a volume texture, 0 otherwise
+    uint32_t rowCount = 0; // pixel rows, or block rows of a compressed format
+    uint32_t depth = 0;    // slices of a volume texture, 0 otherwise
     uint32_t totalBytes = 0;
     uint32_t rowPitch = 0;
-    uint32_t slicePitch = 0;  // 0 unless a volume texture
+    uint32_t slicePitch = 0; // 0 unless a volume texture
 };
 
 // Right, bottom and back are exclusive.
@@ -91,8 +91,8 @@ struct TexturePoint {
 };
 
 // resourceType is an ari::ResourceType value; 2 (volume) counts the depth.
-SubresourceLayout calculateSubresourcePitches(uint32_t width, uint32_t height, uint32_t depth,
-                                              TextureFormat format, uint32_t resourceType);
+SubresourceLayout calculateSubresourcePitches(uint32_t width, uint32_t height, uint32_t depth, TextureFormat format,
+                                              uint32_t resourceType);
 
 // Where a box's origin lies in mapped sub-resource memory; 0 for no box.
 size_t boxByteOffset(const TextureBox* box, TextureFormat format, uint32_t rowPitch, uint32_t slicePitch);
@@ -101,8 +101,7 @@ size_t boxByteOffset(const TextureBox* box, TextureFormat format, uint32_t rowPi
 // with `exact`, the rows fill their pitch), else row by row and slice by
 // slice. A slice count of 0 is one slice of `rowCount` rows.
 void copySubresourceRows(void* destination, uint32_t destinationRowPitch, uint32_t destinationSlicePitch,
-                         const void* source, uint32_t sourceRowPitch, uint32_t sourceSlicePitch,
-                         uint32_t rowCount, uint32_t bytesPerRow, uint32_t sliceCount, uint32_t smallerSliceSize,
-                         bool exact);
+                         const void* source, uint32_t sourceRowPitch, uint32_t sourceSlicePitch, uint32_t rowCount,
+                         uint32_t bytesPerRow, uint32_t sliceCount, uint32_t smallerSliceSize, bool exact);
 
-}  // namespace ari
+} // namespace ari

@@ -7,8 +7,8 @@
 
 namespace OV {
 
-void formatAssertionReport(char* buffer, std::size_t size, const char* expression, const char* file,
-                           std::uint64_t line, const char* function)
+void formatAssertionReport(char* buffer, std::size_t size, const char* expression, const char* file, std::uint64_t line,
+                           const char* function)
 {
     const bool hasFunction = function != nullptr && function[0] != '\0';
     std::snprintf(buffer, size, "ASSERTION FAILED: %s\n%s(%" PRIu64 ")%s%s\n", expression, file, line,

@@ -99,7 +99,9 @@ private:
 
 class SeekWriteRequest : public WriteRequest {
 public:
-    SeekWriteRequest(int32_t offset, int32_t whence, int32_t tag) : WriteRequest(tag), offset_(offset), whence_(whence) {}
+    SeekWriteRequest(int32_t offset, int32_t whence, int32_t tag) : WriteRequest(tag), offset_(offset), whence_(whence)
+    {
+    }
     bool execute(BackgroundFileWriterTask& task) override
     {
         if (std::fseek(task.file, offset_, whence_) != 0) {
@@ -140,8 +142,8 @@ BackgroundFileWriterTask::~BackgroundFileWriterTask()
 
 void BackgroundFileWriterTask::doBackgroundChmod()
 {
-    OV_LOGF(Logging::Level::Info, nullptr, "BackgroundFileWriterTask::doBackgroundChmod: Not supported (path = \"%s\")\n",
-            pathObject->path().c_str());
+    OV_LOGF(Logging::Level::Info, nullptr,
+            "BackgroundFileWriterTask::doBackgroundChmod: Not supported (path = \"%s\")\n", pathObject->path().c_str());
 }
 
 void BackgroundFileWriterTask::doBackgroundTask(TaskManager& manager)
@@ -192,8 +194,7 @@ void BackgroundFileWriterTask::doMainThreadTask(TaskManager&)
         writer.reset();
 }
 
-BackgroundFileWriter::BackgroundFileWriter(TaskManager& taskManager)
-    : taskManager_(&taskManager), buffer_(makeBuffer())
+BackgroundFileWriter::BackgroundFileWriter(TaskManager& taskManager) : taskManager_(&taskManager), buffer_(makeBuffer())
 {
 }
 

@@ -31,7 +31,7 @@ enum class GroupEnd { Full, Padded, Invalid };
 
 struct Group {
     uint8_t bytes[3];
-    int count = 0;  // bytes decoded, also those before an invalid character
+    int count = 0; // bytes decoded, also those before an invalid character
     GroupEnd end = GroupEnd::Full;
 };
 
@@ -66,7 +66,7 @@ Group decodeGroup(std::string_view text)
     return group;
 }
 
-}  // namespace
+} // namespace
 
 std::string encode(const void* data, size_t size)
 {
@@ -124,4 +124,4 @@ bool decodeToString(std::string_view encoded, std::string& out)
     return true;
 }
 
-}  // namespace Base64
+} // namespace Base64

@@ -27,4 +27,4 @@ int32_t decode(std::string_view encoded, char* destination, size_t destinationSi
 // with '=' is ignored.
 bool decodeToString(std::string_view encoded, std::string& out);
 
-}  // namespace Base64
+} // namespace Base64

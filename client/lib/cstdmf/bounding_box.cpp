@@ -12,9 +12,12 @@ namespace {
 constexpr float kEpsilon = std::numeric_limits<float>::epsilon();
 
 // The two axes other than k.
-constexpr int otherAxis(int k, int which) { return (k + 1 + which) % 3; }
+constexpr int otherAxis(int k, int which)
+{
+    return (k + 1 + which) % 3;
+}
 
-}  // namespace
+} // namespace
 
 bool BoundingBox::clipLine(const Vector3& origin, const Vector3& direction, float& entry, float& exit) const
 {

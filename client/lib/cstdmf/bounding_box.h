@@ -6,8 +6,7 @@ struct Matrix;
 
 // Axis-aligned box given by its two corners. It is empty when any minimum
 // exceeds its maximum.
-struct BoundingBox
-{
+struct BoundingBox {
     Vector3 min;
     Vector3 max;
 

@@ -29,4 +29,4 @@ std::string_view buildTimeStamp()
     return __TIME__ " " __DATE__;
 }
 
-}  // namespace BuildInfo
+} // namespace BuildInfo

@@ -13,4 +13,4 @@ std::string_view fileVersion();
 // When this library was compiled, as "10:29:38 Nov 26 2024".
 std::string_view buildTimeStamp();
 
-}  // namespace BuildInfo
+} // namespace BuildInfo

@@ -5,10 +5,7 @@
 
 #include "cstdmf/log.h"
 
-CachingSink::CachingSink(size_t byteBudget)
-    : byteBudget_(byteBudget)
-{
-}
+CachingSink::CachingSink(size_t byteBudget) : byteBudget_(byteBudget) {}
 
 CachingSink::~CachingSink()
 {
@@ -29,9 +26,12 @@ void CachingSink::write(const spdlog::details::log_msg& msg)
     text.reserve(msg.logger_name.size() + msg.payload.size());
     text.append(msg.logger_name.data(), msg.logger_name.size());
     text.append(msg.payload.data(), msg.payload.size());
-    records_.push_back({Logging::levelOf(msg), msg.time, msg.thread_id,
+    records_.push_back({Logging::levelOf(msg),
+                        msg.time,
+                        msg.thread_id,
                         {msg.source.filename, msg.source.line, msg.source.funcname, Logging::categoryOf(msg)},
-                        msg.logger_name.size(), std::move(text)});
+                        msg.logger_name.size(),
+                        std::move(text)});
     bytes_ += size;
 }
 

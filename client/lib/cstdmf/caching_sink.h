@@ -39,9 +39,9 @@ private:
         Logging::Level level;
         Logging::TimePoint time;
         size_t threadId;
-        Logging::SourceLocation location;  // pointers to constant strings
+        Logging::SourceLocation location; // pointers to constant strings
         size_t loggerNameLength;
-        std::string text;  // logger name, then payload
+        std::string text; // logger name, then payload
     };
 
     size_t byteBudget_;

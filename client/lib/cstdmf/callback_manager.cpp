@@ -51,8 +51,8 @@ int32_t CallbackManager::add(Callback function, double due)
     std::lock_guard guard(lock_);
     const uint32_t id = allocateId();
     if (id == 0) {
-        OV_LOGF(Logging::Level::Error, nullptr, "CallbackManager::add: all %d callback ids are in use; callback dropped\n",
-                int(kMaxSlots - 1));
+        OV_LOGF(Logging::Level::Error, nullptr,
+                "CallbackManager::add: all %d callback ids are in use; callback dropped\n", int(kMaxSlots - 1));
         return 0;
     }
     pending_.emplace_back(std::move(function), due, int32_t(id));
@@ -64,9 +64,9 @@ void CallbackManager::cancel(int32_t id)
     std::lock_guard guard(lock_);
     if (!isLive(uint32_t(id))) {
         static constexpr Logging::SourceLocation nowhere{"", 0, "", nullptr};
-        Logging::appLogger().logFormat(nowhere, Logging::Level::Info,
-                                       "CallbackManager::cancel: trying to cancel non-existent callback with id='{}'.\n",
-                                       id);
+        Logging::appLogger().logFormat(
+            nowhere, Logging::Level::Info,
+            "CallbackManager::cancel: trying to cancel non-existent callback with id='{}'.\n", id);
         return;
     }
     const auto matches = [id](const Entry& entry) { return entry.id == id; };

@@ -9,8 +9,7 @@
 // particular value.
 namespace ecs {
 
-enum class TypeIndexKind
-{
+enum class TypeIndexKind {
     Pool,
     Catalog,
 };

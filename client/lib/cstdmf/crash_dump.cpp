@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-
 namespace CriticalErrorHelper {
 namespace {
 
@@ -22,7 +21,7 @@ void runDumpJob(void* argument)
     job.written = writeMiniDump(*job.request);
 }
 
-}  // namespace
+} // namespace
 
 bool writeMiniDump(const DumpRequest& request)
 {
@@ -83,4 +82,4 @@ bool saveDumpFile(const char* path)
     return internal::runOnCrashHelper(&runDumpJob, &job) && job.written;
 }
 
-}  // namespace CriticalErrorHelper
+} // namespace CriticalErrorHelper

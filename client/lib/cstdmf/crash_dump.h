@@ -9,7 +9,7 @@
 namespace CriticalErrorHelper {
 
 struct DumpRequest {
-    int32_t dumpLevel = 1;  // 1 a normal dump, 2 with full memory
+    int32_t dumpLevel = 1; // 1 a normal dump, 2 with full memory
     const char* path = nullptr;
     // The thread the dump is about, with its registers at the fault or where
     // it asked for the dump.
@@ -28,4 +28,4 @@ bool saveDumpFile(const char* path);
 // Writes the dump a request describes; true when it was written.
 bool writeMiniDump(const DumpRequest& request);
 
-}  // namespace CriticalErrorHelper
+} // namespace CriticalErrorHelper

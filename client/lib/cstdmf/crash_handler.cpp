@@ -1,8 +1,8 @@
 #include "cstdmf/crash_handler.h"
 #include "cstdmf/internal/standard_error.h"
 
-#include "cstdmf/critical_error_helper.h"
 #include "cstdmf/crash_report.h"
+#include "cstdmf/critical_error_helper.h"
 #include "cstdmf/error_message.h"
 #include "cstdmf/internal/crash_internal.h"
 #include "cstdmf/ov_snprintf.h"
@@ -79,8 +79,7 @@ void raiseFatalError(void* argument)
 void onFault(int signal, siginfo_t* info, void* context)
 {
     const auto self = static_cast<uint32_t>(::gettid());
-    if (CriticalErrorHelper::internal::onCrashHelper() ||
-        CriticalErrorHelper::internal::fatalPathThread.load() == self)
+    if (CriticalErrorHelper::internal::onCrashHelper() || CriticalErrorHelper::internal::fatalPathThread.load() == self)
         dieOfFault(signal);
     uint32_t first = 0;
     if (!faultingThread.compare_exchange_strong(first, self)) {
@@ -108,7 +107,7 @@ void releaseAlternateStack(void* stack)
     ::munmap(stack, alternateStackSize);
 }
 
-}  // namespace
+} // namespace
 
 namespace OV {
 
@@ -190,7 +189,7 @@ void raiseSoftwareException(uint32_t code, int signal, void* context)
     topLevelExceptionFilter(&faultPointers);
 }
 
-}  // namespace OV
+} // namespace OV
 
 void topLevelExceptionFilter(OV::ExceptionPointers* pointers)
 {
@@ -214,10 +213,11 @@ void ExceptionFilter(uint32_t code, OV::ExceptionPointers* pointers)
     StackTrace::formatTrace(faultFrames, frameCount, record.threadId, trace);
 
     ZU::StringBuilder(fatalText, sizeof(fatalText))
-        .appendf("The Orvane Client has encountered an unhandled exception and must close (%s : 0x%08lX @ "
-                 "0x%016llX) (%s)\n%s",
-                 exceptionName(code), static_cast<unsigned long>(code),
-                 static_cast<unsigned long long>(record.address), accessDescription, faultTrace);
+        .appendf(
+            "The Orvane Client has encountered an unhandled exception and must close (%s : 0x%08lX @ "
+            "0x%016llX) (%s)\n%s",
+            exceptionName(code), static_cast<unsigned long>(code), static_cast<unsigned long long>(record.address),
+            accessDescription, faultTrace);
 
     static constexpr ErrorMessageHelper site{"CRITICAL_MSG", "ExceptionFilter", __FILE__, __LINE__};
     pendingFatalError = {&site, fatalText};

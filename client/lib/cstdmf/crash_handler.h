@@ -47,7 +47,7 @@ TopLevelFilter setTopLevelExceptionFilter(TopLevelFilter filter);
 // already being handled (the process is ending anyway).
 void raiseSoftwareException(uint32_t code, int signal, void* context);
 
-}  // namespace OV
+} // namespace OV
 
 // Hands the fault the pointers describe to the filter in force, then to the
 // engine's report; does not return.

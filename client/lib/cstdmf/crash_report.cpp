@@ -83,9 +83,13 @@ const LocalTime& crashTime()
         const sys_days day = floor<days>(local);
         const year_month_day date{day};
         const hh_mm_ss clock{local - day};
-        time = {static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
-                static_cast<int>(static_cast<unsigned>(date.day())), static_cast<int>(clock.hours().count()),
-                static_cast<int>(clock.minutes().count()), static_cast<int>(clock.seconds().count()), offset};
+        time = {static_cast<int>(date.year()),
+                static_cast<int>(static_cast<unsigned>(date.month())),
+                static_cast<int>(static_cast<unsigned>(date.day())),
+                static_cast<int>(clock.hours().count()),
+                static_cast<int>(clock.minutes().count()),
+                static_cast<int>(clock.seconds().count()),
+                offset};
         taken.store(true, std::memory_order_release);
     }
     return time;
@@ -127,7 +131,7 @@ uint64_t percent(uint64_t part, uint64_t whole)
     return whole == 0 ? 0 : part * 100 / whole;
 }
 
-}  // namespace
+} // namespace
 
 void refreshLocalTimeZone()
 {
@@ -169,10 +173,11 @@ void systemInfo(ZU::StringBuilder& report, OVUtil::SystemInfo& info)
     const OVUtil::MemoryStatus& machine = info.memoryStatus();
     const OVUtil::ProcessMemoryCounters& process = info.processMemory();
     report.appendf("\n\nMemory info:\n");
-    report.appendf("\tVirtual memory: %lluKb/%lluKb (%d%%)\n",
-                   static_cast<unsigned long long>(machine.totalVirtual - machine.availVirtual),
-                   static_cast<unsigned long long>(machine.totalVirtual),
-                   machine.totalVirtual == 0 ? 0 : static_cast<int>(100 - percent(machine.availVirtual, machine.totalVirtual)));
+    report.appendf(
+        "\tVirtual memory: %lluKb/%lluKb (%d%%)\n",
+        static_cast<unsigned long long>(machine.totalVirtual - machine.availVirtual),
+        static_cast<unsigned long long>(machine.totalVirtual),
+        machine.totalVirtual == 0 ? 0 : static_cast<int>(100 - percent(machine.availVirtual, machine.totalVirtual)));
     if (info.processMemoryAvailable()) {
         const uint64_t physical = std::min(machine.totalPhys, machine.totalVirtual);
         report.appendf("\tWorking set (process physical memory): %lluKb/%lluKb (%d%%)\n",
@@ -190,11 +195,11 @@ void systemInfo(ZU::StringBuilder& report, OVUtil::SystemInfo& info)
     report.appendf("\tGlobal physical memory: %lluKb/%lluKb (%d%%)\n",
                    static_cast<unsigned long long>(machine.totalPhys - machine.availPhys),
                    static_cast<unsigned long long>(machine.totalPhys), static_cast<int>(machine.memoryLoad));
-    report.appendf("\tGlobal commitable memory (physical + pagefile): %lluKb/%lluKb (%d%%)\n",
-                   static_cast<unsigned long long>(machine.totalPageFile - machine.availPageFile),
-                   static_cast<unsigned long long>(machine.totalPageFile),
-                   machine.totalPageFile == 0 ? 0
-                                              : static_cast<int>(100 - percent(machine.availPageFile, machine.totalPageFile)));
+    report.appendf(
+        "\tGlobal commitable memory (physical + pagefile): %lluKb/%lluKb (%d%%)\n",
+        static_cast<unsigned long long>(machine.totalPageFile - machine.availPageFile),
+        static_cast<unsigned long long>(machine.totalPageFile),
+        machine.totalPageFile == 0 ? 0 : static_cast<int>(100 - percent(machine.availPageFile, machine.totalPageFile)));
     report.appendf("\n\n");
 }
 
@@ -230,8 +235,8 @@ bool crashFilePath(const char* extension, char* path, size_t size)
 {
     const LocalTime& time = crashTime();
     ZU::StringBuilder builder(path, size);
-    builder.appendf("%s%s-%04d-%02d-%02d_%02d-%02d-%02d%s", crashFolder, programName, time.year, time.month,
-                    time.day, time.hour, time.minute, time.second, extension);
+    builder.appendf("%s%s-%04d-%02d-%02d_%02d-%02d-%02d%s", crashFolder, programName, time.year, time.month, time.day,
+                    time.hour, time.minute, time.second, extension);
     return builder.length + 1 < size;
 }
 
@@ -262,8 +267,7 @@ int writeCrashFile(const char* report)
     const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return errno;
-    const bool written = writeAll(fd, report, std::strlen(report)) &&
-                         writeAll(fd, "\r\n\r\nSystem info:\r\n", 18) &&
+    const bool written = writeAll(fd, report, std::strlen(report)) && writeAll(fd, "\r\n\r\nSystem info:\r\n", 18) &&
                          writeWithCarriageReturns(fd, OVUtil::startupSystemDescription()) &&
                          writeAll(fd, "\r\n\r\n", 4);
     const int error = written ? 0 : errno;
@@ -271,7 +275,7 @@ int writeCrashFile(const char* report)
     return error;
 }
 
-}  // namespace internal
+} // namespace internal
 
 void saveCrashInfo(const char* report)
 {
@@ -288,4 +292,4 @@ void saveCrashInfo(const char* report)
     Logging::appLogger().tryLog(location, Logging::Level::Error, message, std::chrono::milliseconds(500));
 }
 
-}  // namespace CriticalErrorHelper
+} // namespace CriticalErrorHelper

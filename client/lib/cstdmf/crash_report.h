@@ -64,4 +64,4 @@ void refreshLocalTimeZone();
 // that may take long (a crash-report client's own) call it now and then.
 void reportProgress();
 
-}  // namespace CriticalErrorHelper
+} // namespace CriticalErrorHelper

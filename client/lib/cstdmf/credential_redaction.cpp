@@ -28,7 +28,7 @@ bool namesCredentials(std::string_view name)
                        [&](std::string_view word) { return lower.find(word) != std::string::npos; });
 }
 
-}  // namespace
+} // namespace
 
 std::vector<std::string> withoutCredentials(std::vector<std::string> args)
 {
@@ -49,4 +49,4 @@ std::vector<std::string> withoutCredentials(std::vector<std::string> args)
     return args;
 }
 
-}  // namespace OVUtil
+} // namespace OVUtil

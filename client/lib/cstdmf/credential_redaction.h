@@ -13,4 +13,4 @@ namespace OVUtil {
 // else the next argument unless that is a switch itself, is replaced.
 std::vector<std::string> withoutCredentials(std::vector<std::string> args);
 
-}  // namespace OVUtil
+} // namespace OVUtil

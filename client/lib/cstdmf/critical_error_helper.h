@@ -18,4 +18,4 @@ inline constexpr int criticalExitCode = 255;
 // allocates nor takes a lock, so the crash path may call it.
 void writeDebugLog(const char* text);
 
-}  // namespace CriticalErrorHelper
+} // namespace CriticalErrorHelper

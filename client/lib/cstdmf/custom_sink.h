@@ -25,4 +25,4 @@ private:
     void flush_() final { flushImpl(); }
 };
 
-}  // namespace Logging
+} // namespace Logging

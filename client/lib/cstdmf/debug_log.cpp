@@ -43,7 +43,7 @@ void writeLastWords(int fd, const char* time, const char* text)
     writeAll(fd, parts, 4);
 }
 
-}  // namespace
+} // namespace
 
 void writeDebugLog(const char* text)
 {
@@ -61,4 +61,4 @@ void writeDebugLog(const char* text)
     ::close(fd);
 }
 
-}  // namespace CriticalErrorHelper
+} // namespace CriticalErrorHelper

@@ -41,8 +41,7 @@ void debugDrawRing(const Vector3& centre, float radius, uint32_t colour)
 
     // Every point joins the next, the last one back to the first, so the ring is closed.
     DebugVertex* out = drawer->allocateBatch(2 * ringPoints, 1);
-    for (int k = 0; k < ringPoints; ++k)
-    {
+    for (int k = 0; k < ringPoints; ++k) {
         *out++ = points[k];
         *out++ = points[(k + 1) % ringPoints];
     }
@@ -54,15 +53,12 @@ void debugDrawCircle(const Vector3& centre, float radius, uint32_t colour)
     if (!drawer)
         return;
     std::array<DebugVertex, circleSegments + 1> points;
-    for (int i = 0; i <= circleSegments; ++i)
-    {
+    for (int i = 0; i <= circleSegments; ++i) {
         const float angle = static_cast<float>(i) * piOver10;
-        points[i] = {centre.x + radius * std::sin(angle), centre.y, centre.z + radius * std::cos(angle),
-                     colour};
+        points[i] = {centre.x + radius * std::sin(angle), centre.y, centre.z + radius * std::cos(angle), colour};
     }
     DebugVertex* out = drawer->allocateBatch(2 * circleSegments, 0);
-    for (int i = 0; i < circleSegments; ++i)
-    {
+    for (int i = 0; i < circleSegments; ++i) {
         *out++ = points[i];
         *out++ = points[i + 1];
     }
@@ -79,8 +75,7 @@ void debugDrawDisk(const Vector3& centre, float radius, uint32_t colour, float h
     const float y = centre.y + height;
     const auto& angles = diskAngles();
     std::array<DebugVertex, 2 * zigzag.size()> strip;
-    for (size_t i = 0; i < zigzag.size(); ++i)
-    {
+    for (size_t i = 0; i < zigzag.size(); ++i) {
         const DebugVertex point = ringPoint(centre, radius, angles[zigzag[i]], y, colour);
         strip[i] = point;
         strip[strip.size() - 1 - i] = point;

@@ -42,8 +42,7 @@ const std::vector<PyDebugTextDrawer*>& PyDebugTextDrawer::liveRecords()
 
 void PyDebugTextDrawer::drawAll(const Matrix& viewProjection, const VisibleTextVisitor& visit)
 {
-    for (const PyDebugTextDrawer* record : debugTextDrawers())
-    {
+    for (const PyDebugTextDrawer* record : debugTextDrawers()) {
         if (!record->inScreenSpace && transformPoint(record->position, viewProjection).w <= 0.f)
             continue;
         const std::vector<std::string_view> lines = splitLines(record->text);

@@ -11,8 +11,7 @@
 // The native record of a script debug text: each script object owns one, and
 // every live record is on one process-wide list in creation order. Records
 // are made, destroyed and passed over on one thread (the list has no lock).
-class PyDebugTextDrawer
-{
+class PyDebugTextDrawer {
 public:
     PyDebugTextDrawer();
     ~PyDebugTextDrawer();

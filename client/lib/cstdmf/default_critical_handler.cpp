@@ -5,11 +5,11 @@
 #include <exception>
 
 #include "cstdmf/crash_dump.h"
-#include "cstdmf/internal/standard_error.h"
 #include "cstdmf/crash_report.h"
 #include "cstdmf/critical_error_helper.h"
 #include "cstdmf/error_message.h"
 #include "cstdmf/internal/crash_internal.h"
+#include "cstdmf/internal/standard_error.h"
 #include "cstdmf/log_settings.h"
 #include "cstdmf/thread_suspension.h"
 #include "cstdmf/unattended.h"
@@ -33,7 +33,7 @@ void runCriticalCallbacks(const char* text)
     }
 }
 
-}  // namespace
+} // namespace
 
 std::atomic<uint32_t> internal::fatalPathThread{0};
 
@@ -69,4 +69,4 @@ void defaultCriticalHandler(const ErrorMessageHelper&, const char* text)
     std::abort();
 }
 
-}  // namespace CriticalErrorHelper
+} // namespace CriticalErrorHelper

@@ -3,8 +3,7 @@
 #include <cstdint>
 
 // One vertex of the deferred debug drawer: a world position and a colour.
-struct DebugVertex
-{
+struct DebugVertex {
     float x;
     float y;
     float z;
@@ -15,8 +14,7 @@ static_assert(sizeof(DebugVertex) == 16);
 // The process-wide deferred debug drawer: primitives queued during a frame are
 // drawn, then dropped, when the frame is drawn. The renderer installs the one
 // instance; without one, debug shapes are not queued at all.
-class DelayedDrawer
-{
+class DelayedDrawer {
 public:
     virtual ~DelayedDrawer() = default;
 

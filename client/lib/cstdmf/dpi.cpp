@@ -12,7 +12,7 @@ MonitorHandle monitorOf(WindowHandle)
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 const DpiFunctions* dpiFunctions()
 {
@@ -33,4 +33,4 @@ uint32_t getDpiForWindow(WindowHandle window, const DpiFunctions& functions)
     return classicDpi;
 }
 
-}  // namespace OVUtil
+} // namespace OVUtil

@@ -35,4 +35,4 @@ const DpiFunctions* dpiFunctions();
 // else the classic 96.
 uint32_t getDpiForWindow(WindowHandle window, const DpiFunctions& functions = *dpiFunctions());
 
-}  // namespace OVUtil
+} // namespace OVUtil

@@ -11,11 +11,16 @@ const std::error_category& OVErrorCodeCategory()
         std::string message(int code) const override
         {
             switch (static_cast<OVErrorCode>(code)) {
-            case OVErrorCode::UnknownException: return "Unknown Exception";
-            case OVErrorCode::UnknownErrorCode: return "Unknown error code";
-            case OVErrorCode::GenericError: return "Generic Error";
-            case OVErrorCode::InvalidArgument: return "Invalid Argument";
-            case OVErrorCode::NullArgument: return "Null Argument";
+            case OVErrorCode::UnknownException:
+                return "Unknown Exception";
+            case OVErrorCode::UnknownErrorCode:
+                return "Unknown error code";
+            case OVErrorCode::GenericError:
+                return "Generic Error";
+            case OVErrorCode::InvalidArgument:
+                return "Invalid Argument";
+            case OVErrorCode::NullArgument:
+                return "Null Argument";
             }
             return "Unknown Error";
         }
@@ -33,10 +38,14 @@ const std::error_category& future_category()
         std::string message(int code) const override
         {
             switch (static_cast<FutureErrorCode>(code)) {
-            case FutureErrorCode::BrokenPromise: return "Broken promise";
-            case FutureErrorCode::FutureAlreadyRetrieved: return "Future already retrieved";
-            case FutureErrorCode::PromiseAlreadySatisfied: return "Promise already satisfied";
-            case FutureErrorCode::NoState: return "No associated state";
+            case FutureErrorCode::BrokenPromise:
+                return "Broken promise";
+            case FutureErrorCode::FutureAlreadyRetrieved:
+                return "Future already retrieved";
+            case FutureErrorCode::PromiseAlreadySatisfied:
+                return "Promise already satisfied";
+            case FutureErrorCode::NoState:
+                return "No associated state";
             }
             return "Unknown Error";
         }
@@ -55,4 +64,4 @@ std::error_code make_error_code(FutureErrorCode code)
     return {static_cast<int>(code), future_category()};
 }
 
-}  // namespace OV
+} // namespace OV

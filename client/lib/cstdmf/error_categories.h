@@ -29,9 +29,11 @@ const std::error_category& future_category();
 std::error_code make_error_code(OVErrorCode code);
 std::error_code make_error_code(FutureErrorCode code);
 
-}  // namespace OV
+} // namespace OV
 
 template <>
-struct std::is_error_code_enum<OV::OVErrorCode> : std::true_type {};
+struct std::is_error_code_enum<OV::OVErrorCode> : std::true_type {
+};
 template <>
-struct std::is_error_code_enum<OV::FutureErrorCode> : std::true_type {};
+struct std::is_error_code_enum<OV::FutureErrorCode> : std::true_type {
+};

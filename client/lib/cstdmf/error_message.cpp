@@ -29,7 +29,7 @@ constexpr std::chrono::milliseconds criticalLogWait{2000};
 
 using OVUtil::Internal::writeToStandardError;
 
-}  // namespace
+} // namespace
 
 void ErrorMessageHelper::criticalMessage(const ErrorMessageHelper& site, const char* text)
 {
@@ -102,4 +102,4 @@ void fatalAssertion(const ErrorMessageHelper& site, const char* condition)
                         site.functionName, "");
 }
 
-}  // namespace OV
+} // namespace OV

@@ -60,29 +60,32 @@ namespace OV {
 // raised as a fatal error.
 [[noreturn]] void fatalAssertion(const ErrorMessageHelper& site, const char* condition);
 
-}  // namespace OV
+} // namespace OV
 
-#define OV_DETAIL_ERROR_SITE(var, macro)                                                        \
-    OV_DETAIL_FUNCTION_NAME(var##Function);                                                     \
-    static constexpr ErrorMessageHelper var { macro, var##Function.text, __FILE__, __LINE__ }
+#define OV_DETAIL_ERROR_SITE(var, macro)              \
+    OV_DETAIL_FUNCTION_NAME(var##Function);           \
+    static constexpr ErrorMessageHelper var           \
+    {                                                 \
+        macro, var##Function.text, __FILE__, __LINE__ \
+    }
 
 // printf form; does not return.
-#define CRITICAL_MSG(...)                                                                       \
-    do {                                                                                        \
-        OV_DETAIL_ERROR_SITE(ovErrorSite, "CRITICAL_MSG");                                      \
-        ::OV::criticalErrorFormat(ovErrorSite, __VA_ARGS__);                                    \
+#define CRITICAL_MSG(...)                                    \
+    do {                                                     \
+        OV_DETAIL_ERROR_SITE(ovErrorSite, "CRITICAL_MSG");   \
+        ::OV::criticalErrorFormat(ovErrorSite, __VA_ARGS__); \
     } while (0)
 
 // A failed condition that ends the process; `condition` is its text.
-#define MF_EXIT(condition)                                                                      \
-    do {                                                                                        \
-        OV_DETAIL_ERROR_SITE(ovErrorSite, "MF_EXIT");                                           \
-        ::OV::fatalAssertion(ovErrorSite, condition);                                           \
+#define MF_EXIT(condition)                            \
+    do {                                              \
+        OV_DETAIL_ERROR_SITE(ovErrorSite, "MF_EXIT"); \
+        ::OV::fatalAssertion(ovErrorSite, condition); \
     } while (0)
 
 // printf form.
-#define ALARM_MSG(...)                                                                          \
-    do {                                                                                        \
-        OV_DETAIL_ERROR_SITE(ovErrorSite, "ALARM_MSG");                                         \
-        ::ErrorMessageHelper::alarmFormat(ovErrorSite, __VA_ARGS__);                            \
+#define ALARM_MSG(...)                                               \
+    do {                                                             \
+        OV_DETAIL_ERROR_SITE(ovErrorSite, "ALARM_MSG");              \
+        ::ErrorMessageHelper::alarmFormat(ovErrorSite, __VA_ARGS__); \
     } while (0)

@@ -48,17 +48,25 @@ uint32_t codeOf(int signal, const siginfo_t& info, const ucontext_t& context)
         return info.si_code == BUS_ADRALN ? exceptionDatatypeMisalignment : exceptionInPageError;
     case SIGILL:
         return info.si_code == ILL_PRVOPC || info.si_code == ILL_PRVREG ? exceptionPrivilegedInstruction
-                                                                          : exceptionIllegalInstruction;
+                                                                        : exceptionIllegalInstruction;
     case SIGFPE:
         switch (info.si_code) {
-        case FPE_INTDIV: return exceptionIntegerDivideByZero;
-        case FPE_INTOVF: return exceptionIntegerOverflow;
-        case FPE_FLTDIV: return exceptionFloatDivideByZero;
-        case FPE_FLTOVF: return exceptionFloatOverflow;
-        case FPE_FLTUND: return exceptionFloatUnderflow;
-        case FPE_FLTRES: return exceptionFloatInexactResult;
-        case FPE_FLTSUB: return exceptionFloatDenormalOperand;
-        default: return exceptionFloatInvalidOperation;
+        case FPE_INTDIV:
+            return exceptionIntegerDivideByZero;
+        case FPE_INTOVF:
+            return exceptionIntegerOverflow;
+        case FPE_FLTDIV:
+            return exceptionFloatDivideByZero;
+        case FPE_FLTOVF:
+            return exceptionFloatOverflow;
+        case FPE_FLTUND:
+            return exceptionFloatUnderflow;
+        case FPE_FLTRES:
+            return exceptionFloatInexactResult;
+        case FPE_FLTSUB:
+            return exceptionFloatDenormalOperand;
+        default:
+            return exceptionFloatInvalidOperation;
         }
     case SIGTRAP:
         return info.si_code == TRAP_TRACE ? exceptionSingleStep : exceptionBreakpoint;
@@ -67,7 +75,7 @@ uint32_t codeOf(int signal, const siginfo_t& info, const ucontext_t& context)
     }
 }
 
-}  // namespace
+} // namespace
 
 ExceptionRecord exceptionFromSignal(int signal, const siginfo_t& info, const ucontext_t& context)
 {
@@ -86,27 +94,38 @@ ExceptionRecord exceptionFromSignal(int signal, const siginfo_t& info, const uco
     return record;
 }
 
-}  // namespace OV
+} // namespace OV
 
 const char* exceptionName(uint32_t code)
 {
     switch (code) {
-    case OV::exceptionBreakpoint: return "EXCEPTION_BREAKPOINT";
-    case OV::exceptionAccessViolation: return "EXCEPTION_ACCESS_VIOLATION";
-    case OV::exceptionInvalidHandle: return "EXCEPTION_INVALID_HANDLE";
-    case OV::exceptionIllegalInstruction: return "EXCEPTION_ILLEGAL_INSTRUCTION";
-    case OV::exceptionPrivilegedInstruction: return "EXCEPTION_PRIV_INSTRUCTION";
-    case OV::exceptionStackOverflow: return "EXCEPTION_STACK_OVERFLOW";
-    default: return "EXCEPTION";
+    case OV::exceptionBreakpoint:
+        return "EXCEPTION_BREAKPOINT";
+    case OV::exceptionAccessViolation:
+        return "EXCEPTION_ACCESS_VIOLATION";
+    case OV::exceptionInvalidHandle:
+        return "EXCEPTION_INVALID_HANDLE";
+    case OV::exceptionIllegalInstruction:
+        return "EXCEPTION_ILLEGAL_INSTRUCTION";
+    case OV::exceptionPrivilegedInstruction:
+        return "EXCEPTION_PRIV_INSTRUCTION";
+    case OV::exceptionStackOverflow:
+        return "EXCEPTION_STACK_OVERFLOW";
+    default:
+        return "EXCEPTION";
     }
 }
 
 const char* accessOperationName(uintptr_t operation)
 {
     switch (operation) {
-    case OV::accessRead: return "Read";
-    case OV::accessWrite: return "Write";
-    case OV::accessExecute: return "Data Execution";
-    default: return "Unknown";
+    case OV::accessRead:
+        return "Read";
+    case OV::accessWrite:
+        return "Write";
+    case OV::accessExecute:
+        return "Data Execution";
+    default:
+        return "Unknown";
     }
 }

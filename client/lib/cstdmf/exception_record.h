@@ -34,13 +34,13 @@ inline constexpr uintptr_t accessExecute = 8;
 
 struct ExceptionRecord {
     uint32_t code = 0;
-    uintptr_t address = 0;  // of the faulting instruction
+    uintptr_t address = 0; // of the faulting instruction
     uint32_t numberParameters = 0;
     // Access violations: the operation and the address accessed.
     uintptr_t information[2] = {};
     int32_t signal = 0;
     int32_t signalCode = 0;
-    uint32_t threadId = 0;  // the thread that faulted
+    uint32_t threadId = 0; // the thread that faulted
 };
 
 struct ExceptionPointers {
@@ -51,7 +51,7 @@ struct ExceptionPointers {
 // The exception a fault signal stands for. Async-signal-safe.
 ExceptionRecord exceptionFromSignal(int signal, const siginfo_t& info, const ucontext_t& context);
 
-}  // namespace OV
+} // namespace OV
 
 // "EXCEPTION_ACCESS_VIOLATION" and the like for the codes the crash report
 // names; "EXCEPTION" for any other.

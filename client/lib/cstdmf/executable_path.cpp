@@ -4,9 +4,9 @@
 #include "cstdmf/path_utils.h"
 #include "cstdmf/string_conversion.h"
 
+#include <unistd.h>
 #include <cerrno>
 #include <climits>
-#include <unistd.h>
 
 namespace OVUtil {
 namespace {

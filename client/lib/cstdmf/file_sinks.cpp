@@ -13,11 +13,7 @@ namespace Logging {
 
 CustomRotatingFileSink::CustomRotatingFileSink(std::string baseFileName, size_t maxSize, size_t maxFiles,
                                                uint32_t flags, const spdlog::file_event_handlers& handlers)
-    : baseFileName_(std::move(baseFileName))
-    , maxSize_(maxSize)
-    , maxFiles_(maxFiles)
-    , flags_(flags)
-    , file_(handlers)
+    : baseFileName_(std::move(baseFileName)), maxSize_(maxSize), maxFiles_(maxFiles), flags_(flags), file_(handlers)
 {
     if (maxSize == 0) {
         spdlog::throw_spdlog_ex("rotating sink constructor: max_size arg cannot be zero");
@@ -162,4 +158,4 @@ bool FileSink::shouldLog(const spdlog::details::log_msg& msg)
     return shouldLogCategory(levelOf(msg), categoryOf(msg));
 }
 
-}  // namespace Logging
+} // namespace Logging

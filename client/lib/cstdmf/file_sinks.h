@@ -25,9 +25,9 @@ namespace Logging {
 class CustomRotatingFileSink : public CustomSink<std::mutex> {
 public:
     enum Flags : uint32_t {
-        RotateOnOpen = 1,        // rotate when the file is opened at construction ...
-        OnlyWhenOverSize = 2,    // ... only if it is larger than the maximum size
-        RotateWhileWriting = 4,  // rotate before a record that would pass the maximum size
+        RotateOnOpen = 1,       // rotate when the file is opened at construction ...
+        OnlyWhenOverSize = 2,   // ... only if it is larger than the maximum size
+        RotateWhileWriting = 4, // rotate before a record that would pass the maximum size
     };
 
     // Throws spdlog::spdlog_ex for a zero maxSize or more than 200000 files.
@@ -83,4 +83,4 @@ protected:
     bool shouldLog(const spdlog::details::log_msg& msg) override;
 };
 
-}  // namespace Logging
+} // namespace Logging

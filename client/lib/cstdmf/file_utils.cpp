@@ -3,12 +3,12 @@
 #include "cstdmf/log.h"
 #include "cstdmf/string_conversion.h"
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 
 namespace {
 
@@ -43,8 +43,8 @@ std::FILE* ov_fopen(const char* path, const char* mode)
 
     char reason[64];
     const char* text = strerror_r(error, reason, sizeof(reason));
-    OV_LOG(Logging::Level::Error, nullptr, "ov_fopen: can't open file '{}' in mode {}: {} ({})\n", path, mode,
-           text, error);
+    OV_LOG(Logging::Level::Error, nullptr, "ov_fopen: can't open file '{}' in mode {}: {} ({})\n", path, mode, text,
+           error);
     return nullptr;
 }
 

@@ -137,7 +137,8 @@ public:
     {
         timespec now{};
         ::clock_gettime(CLOCK_MONOTONIC, &now);
-        return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000);
+        return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000 +
+                                     static_cast<uint64_t>(now.tv_nsec) / 1000000);
     }
 };
 
@@ -145,11 +146,11 @@ public:
 // initialisation guard.
 constinit const HostSystemFacts hostFacts;
 
-}  // namespace
+} // namespace
 
 const SystemFacts& hostSystemFacts()
 {
     return hostFacts;
 }
 
-}  // namespace OVUtil
+} // namespace OVUtil

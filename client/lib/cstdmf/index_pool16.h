@@ -8,8 +8,8 @@
 struct IndexPool16 {
     static constexpr std::uint16_t NoHandle = 0xFFFF;
 
-    std::uint16_t count = 0;    // handles in use
-    std::uint16_t capacity = 0; // handles in all
+    std::uint16_t count = 0;         // handles in use
+    std::uint16_t capacity = 0;      // handles in all
     std::uint16_t* sparse = nullptr; // by handle: packed index, or NoHandle
     std::uint16_t* dense = nullptr;  // handles in use in packed order, then the free ones
 

@@ -6,23 +6,21 @@
 #include <limits>
 #include <vector>
 
-#include "cstdmf/vector_math.h"
 #include "cstdmf/vector4.h"
+#include "cstdmf/vector_math.h"
 
 // A curve of keys sorted by strictly increasing time, evaluated with cubic
 // Hermite interpolation or held steps. T is float or a vector type; with
 // NormaliseResult the 4-component result is scaled to unit length (rotations).
 template <typename T, bool NormaliseResult = false>
-class KeyframeCurve
-{
+class KeyframeCurve {
 public:
     // Tangent mode of a key: the lowest byte applies on entering the key, the
     // second byte on leaving it.
     static constexpr uint32_t stepMode = 2;
     static constexpr float timeEpsilon = 0.0004f;
 
-    struct Key
-    {
+    struct Key {
         float time = 0.f;
         T value{};
         T inTangent{};
@@ -59,8 +57,7 @@ public:
         const float first = keys_.front().time;
         const float a = (time < first || std::isnan(time)) ? first : std::min(time, keys_.back().time);
         const size_t c = static_cast<size_t>(
-            std::upper_bound(keys_.begin(), keys_.end(), a,
-                             [](float t, const Key& k) { return t < k.time; }) -
+            std::upper_bound(keys_.begin(), keys_.end(), a, [](float t, const Key& k) { return t < k.time; }) -
             keys_.begin());
         const Key& right = keys_[std::min(c, n - 1)];
         const Key& left = keys_[c == n ? n - 2 : c - 1];
@@ -69,15 +66,13 @@ public:
         float s = 0.f;
         T m0{};
         T m1{};
-        if (std::fabs(dt) >= timeEpsilon)
-        {
+        if (std::fabs(dt) >= timeEpsilon) {
             s = (a - left.time) / dt;
             m0 = left.outTangent * dt;
             m1 = right.inTangent * dt;
         }
 
-        if (left.leavingMode() == stepMode || right.enteringMode() == stepMode)
-        {
+        if (left.leavingMode() == stepMode || right.enteringMode() == stepMode) {
             const bool reached = std::fabs(a - right.time) < timeEpsilon || a > right.time;
             return finish(reached ? right.value : left.value);
         }
@@ -91,11 +86,9 @@ public:
 private:
     static T finish(const T& value)
     {
-        if constexpr (NormaliseResult)
-        {
+        if constexpr (NormaliseResult) {
             const float d = dot(value, value);
-            if (std::isinf(d))
-            {
+            if (std::isinf(d)) {
                 const float nan = std::numeric_limits<float>::quiet_NaN();
                 return T{nan, nan, nan, nan};
             }
@@ -103,9 +96,7 @@ private:
             if (length == 0.f)
                 return T{};
             return value / length;
-        }
-        else
-        {
+        } else {
             return value;
         }
     }

@@ -18,7 +18,7 @@ struct LexerToken {
     // Subtype flags of a number; neither Integer nor Decimal: malformed.
     enum NumberFlags : int32_t { Integer = 1, Decimal = 2, ValueCached = 4 };
 
-    std::string text;  // without quotes for strings, empty for binary blocks
+    std::string text; // without quotes for strings, empty for binary blocks
     int32_t type = Name;
     // Names and strings: the length of the text; numbers: NumberFlags;
     // punctuation: its id; binary blocks: their length in bytes.
@@ -47,13 +47,13 @@ private:
 class Lexer {
 public:
     enum Flags : int32_t {
-        NoErrors = 0x01,            // errors are raised but not logged
-        NoWarnings = 0x02,          // warnings are dropped
-        PathNames = 0x10,           // names may go on with '/', '\', ':', '.' and '-'
-        SingleQuoteStrings = 0x20,  // 'text' is a string, not punctuation
+        NoErrors = 0x01,           // errors are raised but not logged
+        NoWarnings = 0x02,         // warnings are dropped
+        PathNames = 0x10,          // names may go on with '/', '\', ':', '.' and '-'
+        SingleQuoteStrings = 0x20, // 'text' is a string, not punctuation
     };
 
-    static constexpr int32_t maxNameLength = 255;  // also for numbers
+    static constexpr int32_t maxNameLength = 255; // also for numbers
     static constexpr int32_t maxStringLength = 511;
     static constexpr int32_t maxMessageLength = 511;
 

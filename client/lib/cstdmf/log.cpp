@@ -28,15 +28,12 @@ void flushAll(const std::vector<SinkPtr>& sinks)
     }
 }
 
-}  // namespace
+} // namespace
 
 Logger::Logger(std::string name, std::string pattern, Level defaultSinkLevel)
-    : name_(std::move(name))
-    , level_(static_cast<int32_t>(defaultSinkLevel))
-    , flushLevel_(static_cast<int32_t>(Level::Trace))
-    , defaultSinkLevel_(defaultSinkLevel)
-    , pattern_(std::move(pattern))
-    , clock_(&systemNow)
+    : name_(std::move(name)), level_(static_cast<int32_t>(defaultSinkLevel)),
+      flushLevel_(static_cast<int32_t>(Level::Trace)), defaultSinkLevel_(defaultSinkLevel),
+      pattern_(std::move(pattern)), clock_(&systemNow)
 {
 }
 
@@ -180,7 +177,7 @@ std::vector<SinkPtr> Logger::sinks() const
 
 Logger& appLogger()
 {
-    static Logger& logger = [] () -> Logger& {
+    static Logger& logger = []() -> Logger& {
         auto* instance = new Logger("APP", defaultPattern, Level::Trace);
         std::atexit([] { appLogger().dropSinks(); });
         return *instance;
@@ -188,4 +185,4 @@ Logger& appLogger()
     return logger;
 }
 
-}  // namespace Logging
+} // namespace Logging

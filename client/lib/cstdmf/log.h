@@ -90,8 +90,7 @@ public:
     // Logs pre-formatted text unless the lock cannot be had within `timeout`
     // (it is held exclusive, for instance by the thread that asks); answers
     // whether it logged. For the fatal path, which must not wait for ever.
-    bool tryLog(const SourceLocation& location, Level level, std::string_view text,
-                std::chrono::milliseconds timeout);
+    bool tryLog(const SourceLocation& location, Level level, std::string_view text, std::chrono::milliseconds timeout);
 
     // A formatter with the logger's flags registered and no pattern set yet.
     std::unique_ptr<spdlog::pattern_formatter> makeFormatter() const;
@@ -101,8 +100,7 @@ public:
     void addSink(SinkPtr sink, Level level = Level::Off, const std::string& pattern = {});
     // Puts `newSink` in the place of `oldSink`; false (and nothing attached)
     // when `oldSink` is not attached.
-    bool replaceSink(const SinkPtr& oldSink, SinkPtr newSink, const SinkTransfer& transfer,
-                     const std::string& pattern);
+    bool replaceSink(const SinkPtr& oldSink, SinkPtr newSink, const SinkTransfer& transfer, const std::string& pattern);
     // Detaches the first element equal to `sink`.
     void removeSink(const SinkPtr& sink);
     // Flushes and detaches every sink; the logger stays usable with none.
@@ -114,10 +112,7 @@ public:
     // that would build costly text for a message no one takes.
     bool anySinkTakes(Level level) const;
 
-    bool shouldLog(Level level) const
-    {
-        return static_cast<int32_t>(level) >= level_.load(std::memory_order_relaxed);
-    }
+    bool shouldLog(Level level) const { return static_cast<int32_t>(level) >= level_.load(std::memory_order_relaxed); }
     Level level() const { return static_cast<Level>(level_.load(std::memory_order_relaxed)); }
     void setLevel(Level level) { level_.store(static_cast<int32_t>(level), std::memory_order_relaxed); }
     Level flushLevel() const { return static_cast<Level>(flushLevel_.load(std::memory_order_relaxed)); }
@@ -156,9 +151,9 @@ constexpr const char* categoryOrOther(const char* category)
 {
     return category != nullptr ? category : "Other";
 }
-}  // namespace internal
+} // namespace internal
 
-}  // namespace Logging
+} // namespace Logging
 
 #define OV_DETAIL_LOG_LOCATION(var, category)                                                  \
     OV_DETAIL_FUNCTION_NAME(var##Function);                                                    \
@@ -168,22 +163,22 @@ constexpr const char* categoryOrOther(const char* category)
     }
 
 // Brace form: OV_LOG(Logging::Level::Info, "Script", "x {}\n", 5)
-#define OV_LOG(level, category, ...)                                                           \
-    do {                                                                                       \
-        OV_DETAIL_LOG_LOCATION(ovLogLocation, category);                                       \
-        ::Logging::appLogger().logFormat(ovLogLocation, level, __VA_ARGS__);                   \
+#define OV_LOG(level, category, ...)                                         \
+    do {                                                                     \
+        OV_DETAIL_LOG_LOCATION(ovLogLocation, category);                     \
+        ::Logging::appLogger().logFormat(ovLogLocation, level, __VA_ARGS__); \
     } while (0)
 
 // printf form: OV_LOGF(Logging::Level::Warning, nullptr, "%s: %d\n", s, n)
-#define OV_LOGF(level, category, ...)                                                          \
-    do {                                                                                       \
-        OV_DETAIL_LOG_LOCATION(ovLogLocation, category);                                       \
-        ::Logging::appLogger().logPrintf(ovLogLocation, level, __VA_ARGS__);                   \
+#define OV_LOGF(level, category, ...)                                        \
+    do {                                                                     \
+        OV_DETAIL_LOG_LOCATION(ovLogLocation, category);                     \
+        ::Logging::appLogger().logPrintf(ovLogLocation, level, __VA_ARGS__); \
     } while (0)
 
 // Pre-formatted text, logged as it is.
-#define OV_LOG_TEXT(level, category, text)                                                     \
-    do {                                                                                       \
-        OV_DETAIL_LOG_LOCATION(ovLogLocation, category);                                       \
-        ::Logging::appLogger().log(ovLogLocation, level, text);                                \
+#define OV_LOG_TEXT(level, category, text)                      \
+    do {                                                        \
+        OV_DETAIL_LOG_LOCATION(ovLogLocation, category);        \
+        ::Logging::appLogger().log(ovLogLocation, level, text); \
     } while (0)

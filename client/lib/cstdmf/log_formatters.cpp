@@ -10,7 +10,7 @@ void append(spdlog::memory_buf_t& dest, std::string_view text)
     dest.append(text.data(), text.data() + text.size());
 }
 
-}  // namespace
+} // namespace
 
 void CategoryFormatter::format(const spdlog::details::log_msg& msg, const std::tm&, spdlog::memory_buf_t& dest)
 {
@@ -28,11 +28,7 @@ std::unique_ptr<spdlog::custom_flag_formatter> CategoryFormatter::clone() const
     return std::make_unique<CategoryFormatter>();
 }
 
-ElapsedTimeFormatter::ElapsedTimeFormatter(Clock clock)
-    : clock_(clock)
-    , start_(clock())
-{
-}
+ElapsedTimeFormatter::ElapsedTimeFormatter(Clock clock) : clock_(clock), start_(clock()) {}
 
 void ElapsedTimeFormatter::format(const spdlog::details::log_msg& msg, const std::tm&, spdlog::memory_buf_t& dest)
 {
@@ -56,4 +52,4 @@ std::unique_ptr<spdlog::custom_flag_formatter> LevelNameFormatter::clone() const
     return std::make_unique<LevelNameFormatter>();
 }
 
-}  // namespace Logging
+} // namespace Logging

@@ -37,4 +37,4 @@ public:
     std::unique_ptr<custom_flag_formatter> clone() const override;
 };
 
-}  // namespace Logging
+} // namespace Logging

@@ -7,8 +7,8 @@ namespace {
 
 thread_local const Record* recordInHand = nullptr;
 
-constexpr std::array<std::string_view, 10> levelNames = {
-    "TRACE", "DEBUG", "INFO", "NOTICE", "WARNING", "ERROR", "CRITICAL", "HACK", "ASSET", "OFF"};
+constexpr std::array<std::string_view, 10> levelNames = {"TRACE", "DEBUG",    "INFO", "NOTICE", "WARNING",
+                                                         "ERROR", "CRITICAL", "HACK", "ASSET",  "OFF"};
 
 spdlog::source_loc toLibraryLocation(const SourceLocation& location)
 {
@@ -18,7 +18,7 @@ spdlog::source_loc toLibraryLocation(const SourceLocation& location)
     return {location.fileName, location.line, location.functionName};
 }
 
-}  // namespace
+} // namespace
 
 std::string_view levelName(Level level)
 {
@@ -28,8 +28,8 @@ std::string_view levelName(Level level)
 
 Record::Record(std::string_view loggerName, Level level, TimePoint time, size_t threadId,
                const SourceLocation& location, std::string_view payload)
-    : log_msg(time, toLibraryLocation(location), loggerName, toLibraryLevel(level), payload)
-    , category(location.category)
+    : log_msg(time, toLibraryLocation(location), loggerName, toLibraryLevel(level), payload),
+      category(location.category)
 {
     log_msg::thread_id = threadId;
 }
@@ -39,8 +39,7 @@ const char* categoryOf(const spdlog::details::log_msg& msg)
     return &msg == recordInHand ? recordInHand->category : nullptr;
 }
 
-HandOverScope::HandOverScope(const Record& record)
-    : previous_(recordInHand)
+HandOverScope::HandOverScope(const Record& record) : previous_(recordInHand)
 {
     recordInHand = &record;
 }
@@ -50,4 +49,4 @@ HandOverScope::~HandOverScope()
     recordInHand = previous_;
 }
 
-}  // namespace Logging
+} // namespace Logging

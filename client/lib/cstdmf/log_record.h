@@ -23,7 +23,7 @@ struct SourceLocation {
     const char* fileName;
     int32_t line;
     const char* functionName;
-    const char* category;  // null or empty: no category
+    const char* category; // null or empty: no category
 };
 
 using TimePoint = std::chrono::system_clock::time_point;
@@ -43,8 +43,8 @@ constexpr Level levelOf(const spdlog::details::log_msg& msg)
 }
 
 struct Record : spdlog::details::log_msg {
-    Record(std::string_view loggerName, Level level, TimePoint time, size_t threadId,
-           const SourceLocation& location, std::string_view payload);
+    Record(std::string_view loggerName, Level level, TimePoint time, size_t threadId, const SourceLocation& location,
+           std::string_view payload);
 
     const char* category;
 };
@@ -65,4 +65,4 @@ private:
     const Record* previous_;
 };
 
-}  // namespace Logging
+} // namespace Logging

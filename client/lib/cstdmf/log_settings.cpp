@@ -13,7 +13,7 @@ std::optional<LogSettings>& settingsStorage()
     return settings;
 }
 
-}  // namespace
+} // namespace
 
 void initLogSettings()
 {
@@ -31,9 +31,9 @@ void registerCategories()
     LogSettings& settings = logSettings();
     settings.defaultLevel = static_cast<int32_t>(Level::Notice);
     const std::pair<const char*, Level> table[] = {
-        {"Script", Level::Info},          {"Print", Level::Info},    {"Screenshot", Level::Info},
-        {"Scaleform Trace", Level::Info}, {"Ravlet", Level::Info},   {"Gameface", Level::Info},
-        {"Localization", Level::Info},    {"XmppChat", Level::Info}, {"Gloox", Level::Info},
+        {"Script", Level::Info},          {"Print", Level::Info},           {"Screenshot", Level::Info},
+        {"Scaleform Trace", Level::Info}, {"Ravlet", Level::Info},          {"Gameface", Level::Info},
+        {"Localization", Level::Info},    {"XmppChat", Level::Info},        {"Gloox", Level::Info},
         {"Vivox", Level::Trace},          {"EmbeddedTexture", Level::Info},
     };
     for (const auto& [category, level] : table) {
@@ -66,4 +66,4 @@ bool shouldLogCategory(Level level, const char* category)
     return static_cast<int32_t>(level) >= threshold;
 }
 
-}  // namespace Logging
+} // namespace Logging

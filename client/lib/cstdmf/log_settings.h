@@ -48,4 +48,4 @@ void setCategoryLevel(const std::string& category, Level level);
 // Whether a record at `level` of `category` (null or empty: none) passes.
 bool shouldLogCategory(Level level, const char* category);
 
-}  // namespace Logging
+} // namespace Logging

@@ -17,4 +17,4 @@ struct LoggingStartUp {
 
 __attribute__((init_priority(101))) const LoggingStartUp loggingStartUp;
 
-}  // namespace
+} // namespace

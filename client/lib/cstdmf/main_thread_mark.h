@@ -15,8 +15,7 @@ void clearMainThreadMark();
 
 // Marks the calling thread for its lifetime and clears the mark on every way
 // out, unwinding included.
-class MainThreadMarkScope
-{
+class MainThreadMarkScope {
 public:
     MainThreadMarkScope() { setMainThreadMark(); }
     ~MainThreadMarkScope() { clearMainThreadMark(); }

@@ -20,8 +20,7 @@ void fitBoxToUnitCube(Matrix& out, const Matrix& in, const BoundingBox& box)
     out = in * fit;
 }
 
-bool intersectRayTriangle(const Triangle& triangle, const Vector3& origin, const Vector3& direction,
-                          float& distance)
+bool intersectRayTriangle(const Triangle& triangle, const Vector3& origin, const Vector3& direction, float& distance)
 {
     const Vector3 e1 = triangle.v1 - triangle.v0;
     const Vector3 e2 = triangle.v2 - triangle.v0;
@@ -69,17 +68,14 @@ bool passesLocalTest(const Matrix& inverse, const BoundingBox& box)
     Vector3 low{corner.x / corner.w, corner.y / corner.w, corner.z / corner.w};
     Vector3 high = low;
     const float extent[3] = {box.max.x - box.min.x, box.max.y - box.min.y, box.max.z - box.min.z};
-    for (int k = 0; k < 3; ++k)
-    {
-        for (int axis = 0; axis < 3; ++axis)
-        {
+    for (int k = 0; k < 3; ++k) {
+        for (int axis = 0; axis < 3; ++axis) {
             const float step = inverse.m[k][axis] * extent[k];
             float& end = step > 0.f ? high[axis] : low[axis];
             end += step;
         }
     }
-    return high.x > -1.f && low.x < 1.f && high.y > -1.f && low.y < 1.f && high.z > -1.f &&
-           low.z < 1.f;
+    return high.x > -1.f && low.x < 1.f && high.y > -1.f && low.y < 1.f && high.z > -1.f && low.z < 1.f;
 }
 
 bool passesWorldTest(const Matrix& m, const BoundingBox& box)
@@ -90,8 +86,8 @@ bool passesWorldTest(const Matrix& m, const BoundingBox& box)
     const Vector3 centre{m.m[3][0], m.m[3][1], m.m[3][2]};
     const Vector3 lo = centre - half;
     const Vector3 hi = centre + half;
-    return hi.x >= box.min.x && lo.x <= box.max.x && hi.y >= box.min.y && lo.y <= box.max.y &&
-           hi.z >= box.min.z && lo.z <= box.max.z;
+    return hi.x >= box.min.x && lo.x <= box.max.x && hi.y >= box.min.y && lo.y <= box.max.y && hi.z >= box.min.z &&
+           lo.z <= box.max.z;
 }
 
 } // namespace

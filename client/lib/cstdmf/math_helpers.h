@@ -6,8 +6,7 @@
 #include "cstdmf/matrix.h"
 #include "cstdmf/vector3.h"
 
-struct Triangle
-{
+struct Triangle {
     Vector3 v0;
     Vector3 v1;
     Vector3 v2;
@@ -20,8 +19,7 @@ void fitBoxToUnitCube(Matrix& out, const Matrix& in, const BoundingBox& box);
 // Both faces count. On a hit no farther than distance, distance becomes the
 // hit's parameter along direction (in units of its length); on a miss it is
 // left untouched.
-bool intersectRayTriangle(const Triangle& triangle, const Vector3& origin, const Vector3& direction,
-                          float& distance);
+bool intersectRayTriangle(const Triangle& triangle, const Vector3& origin, const Vector3& direction, float& distance);
 
 // The smallest k with 2^k >= a; 0 for 0 and 1.
 uint32_t ceilLog2(uint32_t a);

@@ -35,7 +35,7 @@ struct Minors {
     }
 };
 
-}  // namespace
+} // namespace
 
 bool invert(const Matrix& in, Matrix& out)
 {

@@ -16,7 +16,10 @@ constexpr Vector4 transform(const Vector4& v, const Matrix& m)
 }
 
 // (p, 1) times m, without the division by w.
-constexpr Vector4 transformPoint(const Vector3& p, const Matrix& m) { return transform({p.x, p.y, p.z, 1.f}, m); }
+constexpr Vector4 transformPoint(const Vector3& p, const Matrix& m)
+{
+    return transform({p.x, p.y, p.z, 1.f}, m);
+}
 
 constexpr Matrix operator*(const Matrix& a, const Matrix& b)
 {

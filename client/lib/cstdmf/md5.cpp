@@ -13,4 +13,4 @@ std::string Digest::toHex() const
     return text;
 }
 
-}  // namespace MD5
+} // namespace MD5

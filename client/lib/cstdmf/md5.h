@@ -18,4 +18,4 @@ struct Digest {
     friend bool operator==(const Digest&, const Digest&) = default;
 };
 
-}  // namespace MD5
+} // namespace MD5

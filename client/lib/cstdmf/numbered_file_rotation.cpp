@@ -11,7 +11,7 @@ namespace OVUtil {
 namespace {
 
 struct NameParts {
-    std::string directory;  // with its trailing '/', empty for the working directory
+    std::string directory; // with its trailing '/', empty for the working directory
     std::string base;
     std::string extension;
 };
@@ -44,7 +44,7 @@ bool exists(const std::string& path)
     return ::lstat(path.c_str(), &info) == 0;
 }
 
-}  // namespace
+} // namespace
 
 void numberedFileName(std::string_view path, size_t copies)
 {
@@ -66,4 +66,4 @@ void numberedFileName(std::string_view path, size_t copies)
     ::rename(original.c_str(), copyName(parts, 1).c_str());
 }
 
-}  // namespace OVUtil
+} // namespace OVUtil

@@ -13,4 +13,4 @@ namespace OVUtil {
 // ignored: a missing file simply leaves no copy 1.
 void numberedFileName(std::string_view path, size_t copies);
 
-}  // namespace OVUtil
+} // namespace OVUtil

@@ -84,8 +84,7 @@ void unpackPackedXZScaled(const void* packed, float& xError, float& zError, floa
     zError = reader.getPackedFloatError(6, 13) * scale;
 }
 
-void unpackPackedXYZScaled(const void* packed, float& xError, float& yError, float& zError,
-                           float scale)
+void unpackPackedXYZScaled(const void* packed, float& xError, float& yError, float& zError, float scale)
 {
     MemoryIStream stream(packed, 7);
     BitReader reader(stream);

@@ -23,7 +23,6 @@ void unpackPackedXZ(const void* packed, float& x, float& z, float scale);
 void unpackPackedXYZ(const void* packed, float& x, float& y, float& z, float scale);
 // The per-axis uncertainty of the same records; x and z errors are scaled.
 void unpackPackedXZScaled(const void* packed, float& xError, float& zError, float scale);
-void unpackPackedXYZScaled(const void* packed, float& xError, float& yError, float& zError,
-                           float scale);
+void unpackPackedXYZScaled(const void* packed, float& xError, float& yError, float& zError, float scale);
 
 } // namespace OV

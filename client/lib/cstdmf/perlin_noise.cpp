@@ -13,8 +13,7 @@ constexpr int tableMask = tableSize - 1;
 constexpr int entries = tableSize + tableSize + 2;
 constexpr float offset = 4096.f;
 
-struct NoiseTables
-{
+struct NoiseTables {
     int p[entries];
     float g1[entries];
     float g2[entries][2];
@@ -33,8 +32,7 @@ float randomComponent()
 
 void perlinNoiseInit()
 {
-    for (int i = 0; i < tableSize; ++i)
-    {
+    for (int i = 0; i < tableSize; ++i) {
         tables.p[i] = i;
         tables.g1[i] = randomComponent();
         for (float& v : tables.g2[i])
@@ -46,8 +44,7 @@ void perlinNoiseInit()
     }
     for (int i = tableSize - 1; i > 0; --i)
         std::swap(tables.p[i], tables.p[std::rand() % tableSize]);
-    for (int i = 0; i < tableSize + 2; ++i)
-    {
+    for (int i = 0; i < tableSize + 2; ++i) {
         tables.p[tableSize + i] = tables.p[i];
         tables.g1[tableSize + i] = tables.g1[i];
         tables.g2[tableSize + i][0] = tables.g2[i][0];
@@ -59,14 +56,12 @@ void perlinNoiseInit()
 
 float perlinNoise2(const Vector2& point)
 {
-    if (tables.needsSetUp)
-    {
+    if (tables.needsSetUp) {
         tables.needsSetUp = false;
         perlinNoiseInit();
     }
 
-    struct Lattice
-    {
+    struct Lattice {
         int b0, b1;
         float r0, r1;
     };
@@ -74,14 +69,11 @@ float perlinNoise2(const Vector2& point)
         const float t = v + offset;
         int b0 = 0;
         float r0 = 0.f;
-        if (std::fabs(t) < 2147483648.f)
-        {
+        if (std::fabs(t) < 2147483648.f) {
             const int whole = static_cast<int>(t);
             b0 = whole & tableMask;
             r0 = t - static_cast<float>(whole);
-        }
-        else if (std::isfinite(t))
-        {
+        } else if (std::isfinite(t)) {
             // Beyond the range of int every float is a whole number, and only
             // its place modulo the table size counts.
             b0 = static_cast<int>(std::fmod(t, static_cast<float>(tableSize))) & tableMask;

@@ -38,10 +38,9 @@ std::string separator(char first, char last)
     return line;
 }
 
-}  // namespace
+} // namespace
 
-Cache::Cache(bool withCaching)
-    : startTime_(std::time(nullptr))
+Cache::Cache(bool withCaching) : startTime_(std::time(nullptr))
 {
     if (withCaching) {
         cacheSink_ = std::make_shared<CachingSink>();
@@ -163,4 +162,4 @@ void transferCachedRecords(Logging::SinkPtr& newSink, const Logging::SinkPtr& ol
     }
 }
 
-}  // namespace PythonFileLogger
+} // namespace PythonFileLogger

@@ -22,13 +22,13 @@ namespace PythonFileLogger {
 inline constexpr const char* filePattern = "%^%Y-%m-%d %H:%M:%S.%e: %l: %*%v%$";
 
 struct Rotation {
-    int32_t maxFiles;   // older volumes kept
-    int32_t maxSizeMb;  // volume size in mebibytes
+    int32_t maxFiles;  // older volumes kept
+    int32_t maxSizeMb; // volume size in mebibytes
 };
 
 struct FileConfig {
-    std::optional<Rotation> rotation;  // present: a rotating file
-    std::string fileName;              // full UTF-8 path
+    std::optional<Rotation> rotation; // present: a rotating file
+    std::string fileName;             // full UTF-8 path
 };
 
 // Engine configuration keys, read as <section>/<key>.
@@ -93,4 +93,4 @@ std::string makeClosingText();
 // Runs under the logger's exclusive lock.
 void transferCachedRecords(Logging::SinkPtr& newSink, const Logging::SinkPtr& oldSink);
 
-}  // namespace PythonFileLogger
+} // namespace PythonFileLogger

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr float kEpsilon = std::numeric_limits<float>::epsilon();  // 2^-23
+constexpr float kEpsilon = std::numeric_limits<float>::epsilon(); // 2^-23
 
 // The quaternion product with the matrix order reversed: a followed by b.
 Quaternion hamilton(const Quaternion& p, const Quaternion& q)
@@ -14,7 +14,7 @@ Quaternion hamilton(const Quaternion& p, const Quaternion& q)
             p.w * q.z + p.x * q.y - p.y * q.x + p.z * q.w, p.w * q.w - p.x * q.x - p.y * q.y - p.z * q.z};
 }
 
-}  // namespace
+} // namespace
 
 Quaternion Quaternion::fromMatrix(const Matrix& matrix)
 {

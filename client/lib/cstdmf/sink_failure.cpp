@@ -10,4 +10,4 @@ void reportSinkFailure(const std::exception& error)
     std::fflush(stdout);
 }
 
-}  // namespace Logging
+} // namespace Logging

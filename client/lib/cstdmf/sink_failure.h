@@ -9,4 +9,4 @@ namespace Logging {
 // and carry on (the record is dropped); nothing here logs.
 void reportSinkFailure(const std::exception& error);
 
-}  // namespace Logging
+} // namespace Logging

@@ -17,7 +17,7 @@ bool isCallingThread(uint32_t threadId)
     return threadId == 0 || threadId == static_cast<uint32_t>(::gettid());
 }
 
-}  // namespace
+} // namespace
 
 bool init()
 {
@@ -90,4 +90,4 @@ void formatTrace(const uintptr_t* frames, size_t count, uint32_t threadId, ZU::S
     }
 }
 
-}  // namespace StackTrace
+} // namespace StackTrace

@@ -40,4 +40,4 @@ bool describeAddress(uintptr_t address, char* symbolText, char* file, int* line)
 // two outermost. Writes nothing before init.
 void formatTrace(const uintptr_t* frames, size_t count, uint32_t threadId, ZU::StringBuilder& out);
 
-}  // namespace StackTrace
+} // namespace StackTrace

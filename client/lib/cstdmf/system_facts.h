@@ -28,7 +28,7 @@ enum ProcessorArchitecture : uint16_t {
 // file figures are the commit limit (physical memory plus swap) and its
 // remainder; the virtual figures are the process's user address space.
 struct MemoryStatus {
-    uint32_t memoryLoad = 0;  // percent of physical memory in use
+    uint32_t memoryLoad = 0; // percent of physical memory in use
     uint64_t totalPhys = 0;
     uint64_t availPhys = 0;
     uint64_t totalPageFile = 0;
@@ -75,4 +75,4 @@ public:
 // The running system: uname, /etc/os-release, /proc/meminfo, /proc/self/status.
 const SystemFacts& hostSystemFacts();
 
-}  // namespace OVUtil
+} // namespace OVUtil

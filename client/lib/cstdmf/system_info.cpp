@@ -35,7 +35,7 @@ bool reaches(const OSVersion& system, uint32_t major, uint32_t minor, uint32_t s
 
 constexpr uint32_t memoryRefreshIntervalMs = 1000;
 
-}  // namespace
+} // namespace
 
 SystemInfo::SystemInfo(const SystemFacts& facts) : facts_(&facts) {}
 
@@ -82,10 +82,10 @@ void SystemInfo::updateMemoryInfo()
     // Without process counters the process figures keep their last values.
     ProcessMemoryCounters counters;
     if (facts_->processMemory(counters)) {
-        for (uint64_t* size : {&counters.peakWorkingSetSize, &counters.workingSetSize,
-                               &counters.quotaPeakPagedPoolUsage, &counters.quotaPagedPoolUsage,
-                               &counters.quotaPeakNonPagedPoolUsage, &counters.quotaNonPagedPoolUsage,
-                               &counters.pagefileUsage, &counters.peakPagefileUsage, &counters.privateUsage})
+        for (uint64_t* size :
+             {&counters.peakWorkingSetSize, &counters.workingSetSize, &counters.quotaPeakPagedPoolUsage,
+              &counters.quotaPagedPoolUsage, &counters.quotaPeakNonPagedPoolUsage, &counters.quotaNonPagedPoolUsage,
+              &counters.pagefileUsage, &counters.peakPagefileUsage, &counters.privateUsage})
             *size >>= 10;
         processMemory_ = counters;
         processMemoryAvailable_ = true;
@@ -95,11 +95,16 @@ void SystemInfo::updateMemoryInfo()
 const char* architectureName(uint16_t architecture)
 {
     switch (architecture) {
-    case ArchitectureX86: return "x86";
-    case ArchitectureArm: return "ARM";
-    case ArchitectureIa64: return "IA64";
-    case ArchitectureAmd64: return "x86_64";
-    default: return "<Unknown>";
+    case ArchitectureX86:
+        return "x86";
+    case ArchitectureArm:
+        return "ARM";
+    case ArchitectureIa64:
+        return "IA64";
+    case ArchitectureAmd64:
+        return "x86_64";
+    default:
+        return "<Unknown>";
     }
 }
 
@@ -109,4 +114,4 @@ bool isWindowsVersionOrGreater(uint16_t major, uint16_t minor, uint16_t serviceP
     return system.name.empty() && reaches(system, major, minor, servicePack);
 }
 
-}  // namespace OVUtil
+} // namespace OVUtil

@@ -59,4 +59,4 @@ const char* architectureName(uint16_t architecture);
 bool isWindowsVersionOrGreater(uint16_t major, uint16_t minor, uint16_t servicePack,
                                const SystemFacts& facts = hostSystemFacts());
 
-}  // namespace OVUtil
+} // namespace OVUtil

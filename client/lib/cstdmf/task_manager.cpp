@@ -128,8 +128,8 @@ int32_t TaskManager::workersStarted()
 void TaskManager::startThreads(const std::string& baseName, int32_t count)
 {
     if (numThreads_ + count > kMaxThreads) {
-        OV_LOGF(Logging::Level::Error, "CStdMF", "TaskManager::startThreads: trying to start too many threads (%d), limit = %d\n",
-                count, kMaxThreads);
+        OV_LOGF(Logging::Level::Error, "CStdMF",
+                "TaskManager::startThreads: trying to start too many threads (%d), limit = %d\n", count, kMaxThreads);
         count = kMaxThreads - numThreads_;
     }
     threadsToStop_ += count;

@@ -80,7 +80,7 @@ void forEachThread(Visit&& visit)
     ::close(directory);
 }
 
-}  // namespace
+} // namespace
 
 namespace internal {
 
@@ -93,7 +93,7 @@ void parkForever()
         sigsuspend(&allButParking);
 }
 
-}  // namespace internal
+} // namespace internal
 
 void suspendOtherThreads()
 {
@@ -121,4 +121,4 @@ void suspendOtherThreads()
     reportProgress();
 }
 
-}  // namespace CriticalErrorHelper
+} // namespace CriticalErrorHelper

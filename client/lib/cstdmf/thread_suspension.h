@@ -9,4 +9,4 @@ namespace CriticalErrorHelper {
 // the signal keeps running too. Async-signal-safe.
 void suspendOtherThreads();
 
-}  // namespace CriticalErrorHelper
+} // namespace CriticalErrorHelper

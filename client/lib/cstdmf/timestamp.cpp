@@ -2,7 +2,6 @@
 
 #include <x86intrin.h>
 
-
 #include "winsync/perf_clock.h"
 
 namespace OVUtil {

@@ -34,7 +34,7 @@ bool checkUnattended()
     return unattended;
 }
 
-}  // namespace
+} // namespace
 
 bool meansUnattended(const char* value)
 {
@@ -57,4 +57,4 @@ long unattendedUtcOffset()
     return utcOffset.load();
 }
 
-}  // namespace OV
+} // namespace OV

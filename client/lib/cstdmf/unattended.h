@@ -25,4 +25,4 @@ bool unattendedModeSet();
 // set; the fatal path turns time into text with it without locking.
 long unattendedUtcOffset();
 
-}  // namespace OV
+} // namespace OV

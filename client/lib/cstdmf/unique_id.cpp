@@ -15,7 +15,7 @@ bool readLeadingHex(std::string_view piece, uint32_t& value)
     return result.ec == std::errc{};
 }
 
-}  // namespace
+} // namespace
 
 std::string UniqueID::toString() const
 {

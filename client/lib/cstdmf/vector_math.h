@@ -9,15 +9,39 @@
 
 // Component-wise arithmetic, dot and cross products of the plain vector types.
 
-constexpr Vector2 operator+(const Vector2& a, const Vector2& b) { return {a.x + b.x, a.y + b.y}; }
-constexpr Vector2 operator-(const Vector2& a, const Vector2& b) { return {a.x - b.x, a.y - b.y}; }
-constexpr Vector2 operator*(const Vector2& a, float s) { return {a.x * s, a.y * s}; }
-constexpr float dot(const Vector2& a, const Vector2& b) { return a.x * b.x + a.y * b.y; }
+constexpr Vector2 operator+(const Vector2& a, const Vector2& b)
+{
+    return {a.x + b.x, a.y + b.y};
+}
+constexpr Vector2 operator-(const Vector2& a, const Vector2& b)
+{
+    return {a.x - b.x, a.y - b.y};
+}
+constexpr Vector2 operator*(const Vector2& a, float s)
+{
+    return {a.x * s, a.y * s};
+}
+constexpr float dot(const Vector2& a, const Vector2& b)
+{
+    return a.x * b.x + a.y * b.y;
+}
 
-constexpr Vector3 operator+(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-constexpr Vector3 operator-(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-constexpr Vector3 operator*(const Vector3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-constexpr float dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+constexpr Vector3 operator+(const Vector3& a, const Vector3& b)
+{
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+constexpr Vector3 operator-(const Vector3& a, const Vector3& b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+constexpr Vector3 operator*(const Vector3& a, float s)
+{
+    return {a.x * s, a.y * s, a.z * s};
+}
+constexpr float dot(const Vector3& a, const Vector3& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 constexpr Vector3 cross(const Vector3& a, const Vector3& b)
 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
@@ -31,8 +55,14 @@ constexpr Vector4 operator-(const Vector4& a, const Vector4& b)
 {
     return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w};
 }
-constexpr Vector4 operator*(const Vector4& a, float s) { return {a.x * s, a.y * s, a.z * s, a.w * s}; }
-constexpr Vector4 operator/(const Vector4& a, float s) { return {a.x / s, a.y / s, a.z / s, a.w / s}; }
+constexpr Vector4 operator*(const Vector4& a, float s)
+{
+    return {a.x * s, a.y * s, a.z * s, a.w * s};
+}
+constexpr Vector4 operator/(const Vector4& a, float s)
+{
+    return {a.x / s, a.y / s, a.z / s, a.w / s};
+}
 constexpr float dot(const Vector4& a, const Vector4& b)
 {
     return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
@@ -63,4 +93,7 @@ V normalise(const V& v)
     return result;
 }
 
-inline float length(const Vector3& v) { return std::sqrt(dot(v, v)); }
+inline float length(const Vector3& v)
+{
+    return std::sqrt(dot(v, v));
+}

@@ -5,7 +5,7 @@ namespace {
 
 void doNothing() {}
 
-}  // namespace
+} // namespace
 
 constinit std::atomic<WaitHook> beforeWaitHook{&doNothing};
 constinit std::atomic<WaitHook> afterWaitHook{&doNothing};
@@ -16,4 +16,4 @@ void setWaitHooks(WaitHook beforeWait, WaitHook afterWait)
     afterWaitHook.store(afterWait != nullptr ? afterWait : &doNothing, std::memory_order_release);
 }
 
-}  // namespace OV::Mercury
+} // namespace OV::Mercury

@@ -27,4 +27,4 @@ inline void afterWait()
     afterWaitHook.load(std::memory_order_acquire)();
 }
 
-}  // namespace OV::Mercury
+} // namespace OV::Mercury

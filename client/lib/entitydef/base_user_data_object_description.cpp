@@ -12,7 +12,7 @@ namespace {
 
 constexpr const char* kCategory = "DataDescription";
 
-}  // namespace
+} // namespace
 
 bool BaseUserDataObjectDescription::parse(const std::string& name, DataSectionPtr section)
 {
@@ -20,7 +20,8 @@ bool BaseUserDataObjectDescription::parse(const std::string& name, DataSectionPt
         const std::string path = definitionsDir() + "/" + name + ".def";
         section = OVResource::openSection(path);
         if (!section) {
-            OV_LOGF(Logging::Level::Error, kCategory, "BaseUserDataObjectDescription::parse: Could not open %s\n", path);
+            OV_LOGF(Logging::Level::Error, kCategory, "BaseUserDataObjectDescription::parse: Could not open %s\n",
+                    path);
             return false;
         }
     }
@@ -104,4 +105,4 @@ void BaseUserDataObjectDescription::addToDictionary(DataSectionPtr section, cons
     }
 }
 
-}  // namespace OV
+} // namespace OV

@@ -52,4 +52,4 @@ private:
     int32_t descriptionType_ = 0;
 };
 
-}  // namespace OV
+} // namespace OV

@@ -18,12 +18,12 @@ struct FlagName {
     int32_t value;
 };
 constexpr FlagName kFlagNames[] = {
-    {"CELL_PRIVATE", 0x00}, {"CELL_PUBLIC", 0x01},         {"OTHER_CLIENTS", 0x03},
-    {"OWN_CLIENT", 0x04},   {"BASE", 0x08},                {"BASE_AND_CLIENT", 0x0C},
+    {"CELL_PRIVATE", 0x00},        {"CELL_PUBLIC", 0x01}, {"OTHER_CLIENTS", 0x03},
+    {"OWN_CLIENT", 0x04},          {"BASE", 0x08},        {"BASE_AND_CLIENT", 0x0C},
     {"CELL_PUBLIC_AND_OWN", 0x05}, {"ALL_CLIENTS", 0x07}, {"EDITOR_ONLY", 0x40},
 };
 
-}  // namespace
+} // namespace
 
 bool DataDescription::parse(DataSectionPtr section, const std::string& ownerName, int* latestCounter, int32_t options)
 {
@@ -225,4 +225,4 @@ void DataDescription::callSetterCallback(ScriptObject self, ScriptObject oldValu
     }
 }
 
-}  // namespace OV
+} // namespace OV

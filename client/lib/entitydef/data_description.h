@@ -103,4 +103,4 @@ private:
     std::string componentName_;
 };
 
-}  // namespace OV
+} // namespace OV

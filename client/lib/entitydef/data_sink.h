@@ -25,7 +25,6 @@ class DataSection;
 
 namespace OV {
 
-
 class DataSink {
 public:
     virtual ~DataSink() = default;
@@ -68,4 +67,4 @@ public:
     virtual bool writeCustomType(const ScriptDictionaryType& type, BinaryIStream& stream, bool persistentOnly) = 0;
 };
 
-}  // namespace OV
+} // namespace OV

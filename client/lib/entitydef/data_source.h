@@ -32,7 +32,6 @@ class DataSection;
 
 namespace OV {
 
-
 class DataSource {
 public:
     virtual ~DataSource() = default;
@@ -76,4 +75,4 @@ public:
     virtual bool readCustomType(const ScriptDictionaryType& type, BinaryOStream& stream, bool persistentOnly) = 0;
 };
 
-}  // namespace OV
+} // namespace OV

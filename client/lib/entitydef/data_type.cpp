@@ -40,7 +40,7 @@ AliasTable& aliases()
 }
 bool aliasesLoaded = false;
 
-}  // namespace
+} // namespace
 
 // One level of an element walk: the elements of one type, and the level of
 // the nested type the current element announces.
@@ -187,8 +187,7 @@ bool DataType::addToStream(DataSource& source, BinaryOStream& stream, bool persi
         return substreams.empty() ? stream : static_cast<BinaryOStream&>(*substreams.back());
     };
     bool paired = true;
-    for (Walk walk(*this, nullptr, persistentOnly); StreamElement* element = walk.current();
-         walk.advance()) {
+    for (Walk walk(*this, nullptr, persistentOnly); StreamElement* element = walk.current(); walk.advance()) {
         if (element->isSubstreamStart()) {
             substreams.push_back(std::make_unique<MemoryOStream>(64));
         }
@@ -202,8 +201,7 @@ bool DataType::addToStream(DataSource& source, BinaryOStream& stream, bool persi
             }
             std::unique_ptr<MemoryOStream> substream = std::move(substreams.back());
             substreams.pop_back();
-            const std::string_view bytes(reinterpret_cast<const char*>(substream->data()),
-                                         size_t(substream->size()));
+            const std::string_view bytes(reinterpret_cast<const char*>(substream->data()), size_t(substream->size()));
             if (!writePackedString(target(), bytes)) {
                 OV_LOGF(Logging::Level::Error, kCategory,
                         "DataType::addToStream: Substream of %d bytes is too long for its length prefix.\n",
@@ -228,8 +226,7 @@ bool DataType::createFromStream(BinaryIStream& stream, DataSink& sink, bool pers
         return substreams.empty() ? stream : static_cast<BinaryIStream&>(*substreams.back());
     };
     bool paired = true;
-    for (Walk walk(*this, nullptr, persistentOnly); StreamElement* element = walk.current();
-         walk.advance()) {
+    for (Walk walk(*this, nullptr, persistentOnly); StreamElement* element = walk.current(); walk.advance()) {
         if (element->isSubstreamStart()) {
             std::string_view bytes;
             const bool complete = readPackedString(input(), bytes);
@@ -367,4 +364,4 @@ void DataType::clearStaticsForReload()
     aliasesLoaded = false;
 }
 
-}  // namespace OV
+} // namespace OV

@@ -114,8 +114,7 @@ public:
     // The element at `index`, or none after the last. Index 0 sets `size`;
     // elements may change `size` and `isNone` while they stream, and the
     // type reads them again for the following indices.
-    virtual StreamElementPtr getStreamElement(size_t index, size_t& size, bool& isNone,
-                                              bool persistentOnly) const = 0;
+    virtual StreamElementPtr getStreamElement(size_t index, size_t& size, bool& isNone, bool persistentOnly) const = 0;
 
     // Run every element (a failing one does not stop the walk); false when
     // any failed, when substreams do not pair up, or when the input ran
@@ -151,4 +150,4 @@ private:
 
 using DataTypePtr = SmartPointer<DataType>;
 
-}  // namespace OV
+} // namespace OV

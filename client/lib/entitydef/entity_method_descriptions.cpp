@@ -10,7 +10,7 @@ namespace {
 
 constexpr const char* kCategory = "DataDescription";
 
-}  // namespace
+} // namespace
 
 void EntityMethodDescriptions::setComponent(std::string componentName, int32_t firstInternalIndex,
                                             int32_t firstExposedID)
@@ -74,8 +74,8 @@ bool EntityMethodDescriptions::checkExposedForClientSafety(const std::string& ow
         const char* kindText = method.side() != MethodDescription::kClient ? "an Exposed" : "a client";
         if ((flags & 1) != 0) {
             OV_LOGF(Logging::Level::Info, kCategory,
-                    "%s.%s is %s method that takes a PYTHON arg (potential security hole)\n", ownerName,
-                    method.name(), kindText);
+                    "%s.%s is %s method that takes a PYTHON arg (potential security hole)\n", ownerName, method.name(),
+                    kindText);
         }
         if ((flags & 2) != 0) {
             OV_LOGF(Logging::Level::Error, kCategory,
@@ -96,8 +96,7 @@ void EntityMethodDescriptions::setExposedMsgIDs(int maxExposed, const std::pair<
         const int size = methods_[position].streamSize();
         return size >= 0 ? std::pair<int, int>(0, size) : std::pair<int, int>(1, -size);
     };
-    std::stable_sort(exposed_.begin(), exposed_.end(),
-                     [&](uint32_t a, uint32_t b) { return key(a) < key(b); });
+    std::stable_sort(exposed_.begin(), exposed_.end(), [&](uint32_t a, uint32_t b) { return key(a) < key(b); });
     for (size_t i = 0; i < exposed_.size(); ++i) {
         methods_[exposed_[i]].setExposedMsgID(firstExposedID_ + int(i), maxExposed, range);
     }
@@ -108,10 +107,11 @@ const MethodDescription* EntityMethodDescriptions::internalMethod(uint32_t index
     const uint32_t first = uint32_t(firstInternalIndex_);
     const uint32_t end = first + uint32_t(methods_.size());
     if (index < first || index >= end) {
-        OV_LOGF(Logging::Level::Error, kCategory,
-                "EntityMethodDescriptions::internalMethod: Given server method %u is out of range of [%u, %u).\n\tCheck "
-                "that entities.xml is up-to-date.\n",
-                index, first, end);
+        OV_LOGF(
+            Logging::Level::Error, kCategory,
+            "EntityMethodDescriptions::internalMethod: Given server method %u is out of range of [%u, %u).\n\tCheck "
+            "that entities.xml is up-to-date.\n",
+            index, first, end);
         return nullptr;
     }
     return &methods_[index - first];
@@ -136,4 +136,4 @@ const MethodDescription* EntityMethodDescriptions::find(const std::string& name)
     return entry != nullptr ? &methods_[size_t(entry->value)] : nullptr;
 }
 
-}  // namespace OV
+} // namespace OV

@@ -46,4 +46,4 @@ private:
     std::string componentName_;
 };
 
-}  // namespace OV
+} // namespace OV

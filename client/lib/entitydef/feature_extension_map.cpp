@@ -10,7 +10,7 @@ namespace {
 constexpr const char* kExtensionsFolder = "scripts/extensions";
 constexpr const char* kExtensionFile = "extension.xml";
 
-}  // namespace
+} // namespace
 
 bool FeatureExtensionMap::parse()
 {
@@ -58,4 +58,4 @@ bool FeatureExtensionMap::parse()
     return true;
 }
 
-}  // namespace OV
+} // namespace OV

@@ -32,4 +32,4 @@ private:
     std::map<std::string, FeatureExtension> extensions_;
 };
 
-}  // namespace OV
+} // namespace OV

@@ -53,28 +53,55 @@ void appendLittleEndian(MD5State& state, T value)
     state.append(bytes, sizeof(T));
 }
 
-}  // namespace
+} // namespace
 
 void MD5Calculator::beginGroup(const char*, bool) {}
 
 void MD5Calculator::endGroup() {}
 
-void MD5Calculator::addInt32(const char*, int32_t value) { appendLittleEndian(state_, value); }
+void MD5Calculator::addInt32(const char*, int32_t value)
+{
+    appendLittleEndian(state_, value);
+}
 
-void MD5Calculator::addInt16(const char*, int16_t value) { appendLittleEndian(state_, value); }
+void MD5Calculator::addInt16(const char*, int16_t value)
+{
+    appendLittleEndian(state_, value);
+}
 
-void MD5Calculator::addInt8(const char*, int8_t value) { appendLittleEndian(state_, value); }
+void MD5Calculator::addInt8(const char*, int8_t value)
+{
+    appendLittleEndian(state_, value);
+}
 
-void MD5Calculator::addUInt32(const char*, uint32_t value) { appendLittleEndian(state_, value); }
+void MD5Calculator::addUInt32(const char*, uint32_t value)
+{
+    appendLittleEndian(state_, value);
+}
 
-void MD5Calculator::addUInt16(const char*, uint16_t value) { appendLittleEndian(state_, value); }
+void MD5Calculator::addUInt16(const char*, uint16_t value)
+{
+    appendLittleEndian(state_, value);
+}
 
-void MD5Calculator::addUInt8(const char*, uint8_t value) { appendLittleEndian(state_, value); }
+void MD5Calculator::addUInt8(const char*, uint8_t value)
+{
+    appendLittleEndian(state_, value);
+}
 
-void MD5Calculator::addBool(const char*, bool value) { appendLittleEndian(state_, uint8_t(value ? 1 : 0)); }
+void MD5Calculator::addBool(const char*, bool value)
+{
+    appendLittleEndian(state_, uint8_t(value ? 1 : 0));
+}
 
-void MD5Calculator::addString(const char*, const char* text, size_t length) { state_.append(text, length); }
+void MD5Calculator::addString(const char*, const char* text, size_t length)
+{
+    state_.append(text, length);
+}
 
-void MD5Calculator::addCString(const char*, const char* text) { state_.append(text, std::strlen(text) + 1); }
+void MD5Calculator::addCString(const char*, const char* text)
+{
+    state_.append(text, std::strlen(text) + 1);
+}
 
-}  // namespace OV
+} // namespace OV

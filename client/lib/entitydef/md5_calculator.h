@@ -71,4 +71,4 @@ private:
     MD5State state_;
 };
 
-}  // namespace OV
+} // namespace OV

@@ -32,8 +32,8 @@ bool MemberDescription::parse(const std::string& ownerName, DataSectionPtr secti
     }
     const unsigned int size = header->asUInt(1);
     if (size == 0 || size > 4) {
-        OV_LOGF(Logging::Level::Error, "Other", "MemberDescription::parse: Invalid VariableLengthHeaderSize for %s.%s\n",
-                ownerName_, name_);
+        OV_LOGF(Logging::Level::Error, "Other",
+                "MemberDescription::parse: Invalid VariableLengthHeaderSize for %s.%s\n", ownerName_, name_);
         return false;
     }
     varLenHeaderSize_ = int32_t(size);
@@ -50,4 +50,4 @@ bool MemberDescription::parse(const std::string& ownerName, DataSectionPtr secti
     return false;
 }
 
-}  // namespace OV
+} // namespace OV

@@ -47,4 +47,4 @@ private:
     bool hasDeliveryOptions_ = false;
 };
 
-}  // namespace OV
+} // namespace OV

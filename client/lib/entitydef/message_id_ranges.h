@@ -16,4 +16,4 @@ inline constexpr std::pair<int, int> kClientProperties{162, 254};
 inline constexpr std::pair<int, int> kCellMethods{16, 135};
 inline constexpr std::pair<int, int> kBaseMethods{136, 254};
 
-}  // namespace OV::MessageIdRanges
+} // namespace OV::MessageIdRanges

@@ -16,7 +16,7 @@ Registry*& registry()
     return instance;
 }
 
-}  // namespace
+} // namespace
 
 void MetaDataType::registerType(MetaDataType* metaType)
 {
@@ -55,4 +55,4 @@ MetaDataType* MetaDataType::find(const std::string& name)
     return found != map->end() ? found->second : nullptr;
 }
 
-}  // namespace OV
+} // namespace OV

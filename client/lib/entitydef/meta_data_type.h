@@ -40,4 +40,4 @@ protected:
     MetaDataType() = default;
 };
 
-}  // namespace OV
+} // namespace OV

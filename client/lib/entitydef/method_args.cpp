@@ -63,7 +63,7 @@ bool printable(PyObject* value, std::string& text)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool MethodArgs::checkValid(const ScriptObject& args, const std::string& methodName, int implicitCount) const
 {
@@ -167,8 +167,7 @@ bool MethodArgs::createFromStream(BinaryIStream& stream, DataSink& sink, const s
 {
     const size_t implicit = sourceEntityId != nullptr ? 1 : 0;
     sink.beginTuple(nullptr, args_.size() + implicit);
-    if (sourceEntityId != nullptr &&
-        !(sink.enterItem(0) && sink.write(int32_t(*sourceEntityId)) && sink.leaveItem())) {
+    if (sourceEntityId != nullptr && !(sink.enterItem(0) && sink.write(int32_t(*sourceEntityId)) && sink.leaveItem())) {
         OV_LOGF(Logging::Level::Error, "Other",
                 "MethodArgs::createFromStream: Failed to write implicit source Entity ID for method %s from the "
                 "stream.\n",
@@ -177,8 +176,8 @@ bool MethodArgs::createFromStream(BinaryIStream& stream, DataSink& sink, const s
     }
     for (size_t i = 0; i < args_.size(); ++i) {
         if (!sink.enterItem(i + implicit)) {
-            OV_LOGF(Logging::Level::Error, "Other", "MethodArgs::createFromStream: Failed to enter argument %d for method %s.\n",
-                    int(i), methodName);
+            OV_LOGF(Logging::Level::Error, "Other",
+                    "MethodArgs::createFromStream: Failed to enter argument %d for method %s.\n", int(i), methodName);
             return false;
         }
         if (!args_[i].type->createFromStream(stream, sink, false) || stream.error()) {
@@ -188,8 +187,8 @@ bool MethodArgs::createFromStream(BinaryIStream& stream, DataSink& sink, const s
             return false;
         }
         if (!sink.leaveItem()) {
-            OV_LOGF(Logging::Level::Error, "Other", "MethodArgs::createFromStream: Failed to leave argument %d for method %s.\n",
-                    int(i), methodName);
+            OV_LOGF(Logging::Level::Error, "Other",
+                    "MethodArgs::createFromStream: Failed to leave argument %d for method %s.\n", int(i), methodName);
             return false;
         }
     }
@@ -245,4 +244,4 @@ bool operator==(const MethodArgs& a, const MethodArgs& b)
     return true;
 }
 
-}  // namespace OV
+} // namespace OV

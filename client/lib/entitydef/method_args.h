@@ -56,4 +56,4 @@ private:
     int streamSize_ = 0;
 };
 
-}  // namespace OV
+} // namespace OV

@@ -2,13 +2,13 @@
 
 #include <Python.h>
 
-#include "cstdmf/log.h"
 #include "cstdmf/binary_istream.h"
+#include "cstdmf/log.h"
 #include "entitydef/md5_calculator.h"
 #include "entitydef/packed_length.h"
-#include "pyscript/pickler.h"
 #include "entitydef/script_data_sink.h"
 #include "pyscript/init_time_job.h"
+#include "pyscript/pickler.h"
 
 namespace OV {
 
@@ -43,7 +43,7 @@ DataSectionPtr childOfKind(DataSection& section, const char* tag, bool attribute
     return child && child->isAttribute() == attribute ? child : nullptr;
 }
 
-}  // namespace
+} // namespace
 
 bool MethodDescription::staticInitTwoWay()
 {
@@ -189,12 +189,13 @@ bool MethodDescription::parse(const std::string& ownerName, DataSectionPtr secti
     if (returnValues) {
         hasReturnValues_ = true;
         if (!returnValues_.parse(returnValues, false)) {
-            OV_LOGF(Logging::Level::Error, kCategory,
-                    "MethodDescription::parse: Failed to parse return values of %s\n", name());
+            OV_LOGF(Logging::Level::Error, kCategory, "MethodDescription::parse: Failed to parse return values of %s\n",
+                    name());
             return false;
         }
         if (!staticInitTwoWay()) {
-            OV_LOG_TEXT(Logging::Level::Error, kCategory, "ReturnValuesHandler::staticInit: Initialising state failed.\n");
+            OV_LOG_TEXT(Logging::Level::Error, kCategory,
+                        "ReturnValuesHandler::staticInit: Initialising state failed.\n");
             return false;
         }
     }
@@ -309,8 +310,8 @@ bool MethodDescription::areValidReturnValues(const ScriptObject& values) const
     if (returnValues_.checkValid(values, name(), 0)) {
         return true;
     }
-    OV_LOGF(Logging::Level::Info, kCategory, "MethodDescription::areValidReturnValues: Invalid return values for method %s\n",
-            name());
+    OV_LOGF(Logging::Level::Info, kCategory,
+            "MethodDescription::areValidReturnValues: Invalid return values for method %s\n", name());
     ScriptErrorPrint().handleError();
     return false;
 }
@@ -322,7 +323,8 @@ ScriptObject MethodDescription::createErrorObject(const std::string& errorName, 
         return {};
     }
     ScriptObject name = ScriptObject::steal(PyString_FromStringAndSize(errorName.data(), Py_ssize_t(errorName.size())));
-    ScriptObject error = ScriptObject::steal(PyObject_CallFunctionObjArgs(factory.get(), name.get(), args.get(), nullptr));
+    ScriptObject error =
+        ScriptObject::steal(PyObject_CallFunctionObjArgs(factory.get(), name.get(), args.get(), nullptr));
     if (!error) {
         ScriptErrorPrint().handleError();
     }
@@ -369,7 +371,7 @@ void addArgs(IMD5Calculator& md5, const char* key, const MethodArgs& args)
     md5.endGroup();
 }
 
-}  // namespace
+} // namespace
 
 void MethodDescription::addToMD5(IMD5Calculator& md5) const
 {
@@ -384,4 +386,4 @@ void MethodDescription::addToMD5(IMD5Calculator& md5) const
     md5.endGroup();
 }
 
-}  // namespace OV
+} // namespace OV

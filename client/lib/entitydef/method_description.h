@@ -103,4 +103,4 @@ private:
     bool isAlwaysActive_ = false;
 };
 
-}  // namespace OV
+} // namespace OV

@@ -65,4 +65,4 @@ bool readPackedString(BinaryIStream& stream, std::string_view& bytes)
     return true;
 }
 
-}  // namespace OV
+} // namespace OV

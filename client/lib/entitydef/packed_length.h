@@ -29,4 +29,4 @@ bool writePackedString(BinaryOStream& stream, std::string_view bytes);
 // stream ran short (its error flag is then set).
 bool readPackedString(BinaryIStream& stream, std::string_view& bytes);
 
-}  // namespace OV
+} // namespace OV

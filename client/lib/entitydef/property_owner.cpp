@@ -18,7 +18,7 @@ public:
 };
 const FiniListOwner finiListOwner;
 
-}  // namespace
+} // namespace
 
 bool PropertyOwner::replaceOwnedValue(ScriptObject& slot, ScriptObject newValue, const DataType& dataType, int index)
 {
@@ -110,4 +110,4 @@ ScriptObject ScriptListPropertyOwner::childScriptKey(int index) const
     return ScriptObject::steal(PyInt_FromLong(index));
 }
 
-}  // namespace OV
+} // namespace OV

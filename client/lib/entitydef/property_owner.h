@@ -156,4 +156,4 @@ private:
     const DataType* elementType_ = nullptr;
 };
 
-}  // namespace OV
+} // namespace OV

@@ -26,4 +26,4 @@ protected:
     ~ScriptConvertedType() = default;
 };
 
-}  // namespace OV
+} // namespace OV

@@ -16,7 +16,7 @@ ScriptObject created(PyObject* object)
     return ScriptObject::steal(object);
 }
 
-}  // namespace
+} // namespace
 
 ScriptDataSink::ScriptDataSink() = default;
 
@@ -236,7 +236,7 @@ PyObject* newSequence(bool isTuple, size_t count)
     return sequence;
 }
 
-}  // namespace
+} // namespace
 
 bool ScriptDataSink::beginSequence(Building kind, const SinkSequenceType* type, size_t count,
                                    const char* structureMessage, const char* countMessage)
@@ -271,7 +271,8 @@ bool ScriptDataSink::beginTuple(const SinkSequenceType* type, size_t count)
 bool ScriptDataSink::enterItem(size_t index)
 {
     if (state_ != Building::Array && state_ != Building::Tuple) {
-        OV_LOG_TEXT(Logging::Level::Error, kCategory, "ScriptDataSink::enterItem: Not currently building a sequence.\n");
+        OV_LOG_TEXT(Logging::Level::Error, kCategory,
+                    "ScriptDataSink::enterItem: Not currently building a sequence.\n");
         return false;
     }
     // Only the places made by beginArray or beginTuple exist.
@@ -333,8 +334,7 @@ bool ScriptDataSink::leaveItem()
 
 bool ScriptDataSink::beginDictionary(const ScriptDictionaryType* type)
 {
-    if (inStructure(
-            "ScriptDataSink::beginDictionary: Tried to write a value when already writing a structure.\n")) {
+    if (inStructure("ScriptDataSink::beginDictionary: Tried to write a value when already writing a structure.\n")) {
         return false;
     }
     if (type != nullptr && type->hasCustomClass()) {
@@ -477,4 +477,4 @@ bool ScriptDataSink::writeCustomType(const ScriptDictionaryType& type, BinaryISt
     return bool(position());
 }
 
-}  // namespace OV
+} // namespace OV

@@ -93,4 +93,4 @@ private:
     const ScriptDictionaryType* dictionaryType_ = nullptr;
 };
 
-}  // namespace OV
+} // namespace OV

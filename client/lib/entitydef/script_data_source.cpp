@@ -47,7 +47,7 @@ public:
 };
 const EntityDefFiniTimeJob entityDefFiniTimeJob;
 
-}  // namespace
+} // namespace
 
 ScriptDataSource::ScriptDataSource(ScriptObject root) : root_(std::move(root)) {}
 
@@ -115,21 +115,66 @@ bool ScriptDataSource::read(UniqueID&)
     return false;
 }
 
-bool ScriptDataSource::read(Vector4& value) { return readVector(value); }
-bool ScriptDataSource::read(Vector3& value) { return readVector(value); }
-bool ScriptDataSource::read(Vector2& value) { return readVector(value); }
-bool ScriptDataSource::read(std::u16string& value) { return readValue(value); }
-bool ScriptDataSource::read(std::string& value) { return readValue(value); }
-bool ScriptDataSource::read(int64_t& value) { return readValue(value); }
-bool ScriptDataSource::read(int32_t& value) { return readValue(value); }
-bool ScriptDataSource::read(int16_t& value) { return readValue(value); }
-bool ScriptDataSource::read(int8_t& value) { return readValue(value); }
-bool ScriptDataSource::read(uint64_t& value) { return readValue(value); }
-bool ScriptDataSource::read(uint32_t& value) { return readValue(value); }
-bool ScriptDataSource::read(uint16_t& value) { return readValue(value); }
-bool ScriptDataSource::read(uint8_t& value) { return readValue(value); }
-bool ScriptDataSource::read(double& value) { return readValue(value); }
-bool ScriptDataSource::read(float& value) { return readValue(value); }
+bool ScriptDataSource::read(Vector4& value)
+{
+    return readVector(value);
+}
+bool ScriptDataSource::read(Vector3& value)
+{
+    return readVector(value);
+}
+bool ScriptDataSource::read(Vector2& value)
+{
+    return readVector(value);
+}
+bool ScriptDataSource::read(std::u16string& value)
+{
+    return readValue(value);
+}
+bool ScriptDataSource::read(std::string& value)
+{
+    return readValue(value);
+}
+bool ScriptDataSource::read(int64_t& value)
+{
+    return readValue(value);
+}
+bool ScriptDataSource::read(int32_t& value)
+{
+    return readValue(value);
+}
+bool ScriptDataSource::read(int16_t& value)
+{
+    return readValue(value);
+}
+bool ScriptDataSource::read(int8_t& value)
+{
+    return readValue(value);
+}
+bool ScriptDataSource::read(uint64_t& value)
+{
+    return readValue(value);
+}
+bool ScriptDataSource::read(uint32_t& value)
+{
+    return readValue(value);
+}
+bool ScriptDataSource::read(uint16_t& value)
+{
+    return readValue(value);
+}
+bool ScriptDataSource::read(uint8_t& value)
+{
+    return readValue(value);
+}
+bool ScriptDataSource::read(double& value)
+{
+    return readValue(value);
+}
+bool ScriptDataSource::read(float& value)
+{
+    return readValue(value);
+}
 
 ScriptObject ScriptDataSource::readObject()
 {
@@ -297,21 +342,21 @@ bool customReadAllowed(int state, const ScriptObject& current, const char* colle
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool ScriptDataSource::readCustomType(const ScriptConvertedType& type, SmartPointer<DataSection> section)
 {
     return customReadAllowed(int(state_), current(),
-                            "ScriptDataSource::readCustomType: Tried to read a USER_TYPE into a DataSection when "
-                            "already reading a collection.\n") &&
+                             "ScriptDataSource::readCustomType: Tried to read a USER_TYPE into a DataSection when "
+                             "already reading a collection.\n") &&
            type.addObjectToSection(current(), std::move(section));
 }
 
 bool ScriptDataSource::readCustomType(const ScriptConvertedType& type, BinaryOStream& stream, bool)
 {
     return customReadAllowed(int(state_), current(),
-                            "ScriptDataSource::readCustomType: Tried to read a USER_TYPE into a stream when already "
-                            "reading a collection.\n") &&
+                             "ScriptDataSource::readCustomType: Tried to read a USER_TYPE into a stream when already "
+                             "reading a collection.\n") &&
            type.addObjectToStream(current(), stream);
 }
 
@@ -327,7 +372,7 @@ ScriptObject instanceOfCustom(const ScriptDictionaryType& type, const ScriptObje
     return instance;
 }
 
-}  // namespace
+} // namespace
 
 bool ScriptDataSource::readCustomType(const ScriptDictionaryType& type, SmartPointer<DataSection> section)
 {
@@ -371,4 +416,4 @@ bool ScriptDataSource::readCustomType(const ScriptDictionaryType& type, BinaryOS
     return true;
 }
 
-}  // namespace OV
+} // namespace OV

@@ -74,4 +74,4 @@ private:
     Collection state_ = Collection::None;
 };
 
-}  // namespace OV
+} // namespace OV

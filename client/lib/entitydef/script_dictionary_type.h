@@ -25,7 +25,8 @@ public:
     virtual ScriptObject newSinkDictionary() const = 0;
     // Puts the value written for field `name` into a value made by
     // newSinkDictionary.
-    virtual Stored storeSinkField(const ScriptObject& dictionary, const std::string& name, ScriptObject value) const = 0;
+    virtual Stored storeSinkField(const ScriptObject& dictionary, const std::string& name,
+                                  ScriptObject value) const = 0;
 
     // Whether a script class stands in for the values.
     virtual bool hasCustomClass() const = 0;
@@ -36,7 +37,8 @@ public:
     // The class object of a value object, or empty (logged).
     virtual ScriptObject createCustomClassFromInstance(const ScriptObject& instance) const = 0;
     // The fields of a value, one after another.
-    virtual void addInstanceToStream(const ScriptObject& instance, BinaryOStream& stream, bool persistentOnly) const = 0;
+    virtual void addInstanceToStream(const ScriptObject& instance, BinaryOStream& stream,
+                                     bool persistentOnly) const = 0;
     virtual ScriptObject createInstanceFromStream(BinaryIStream& stream, bool persistentOnly) const = 0;
     virtual bool addInstanceToSection(const ScriptObject& instance, DataSectionPtr section) const = 0;
     virtual ScriptObject createInstanceFromSection(DataSectionPtr section) const = 0;
@@ -48,4 +50,4 @@ protected:
     ~ScriptDictionaryType() = default;
 };
 
-}  // namespace OV
+} // namespace OV

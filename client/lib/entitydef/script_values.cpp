@@ -51,10 +51,14 @@ namespace {
 bool isVectorKind(PyObject* value, int n)
 {
     switch (n) {
-    case 2: return PyVector<Vector2>::isKind(value);
-    case 3: return PyVector<Vector3>::isKind(value);
-    case 4: return PyVector<Vector4>::isKind(value);
-    default: return false;
+    case 2:
+        return PyVector<Vector2>::isKind(value);
+    case 3:
+        return PyVector<Vector3>::isKind(value);
+    case 4:
+        return PyVector<Vector4>::isKind(value);
+    default:
+        return false;
     }
 }
 
@@ -70,7 +74,7 @@ bool offersItems(PyObject* value)
     return !PyDict_Check(value) && PySequence_Check(value);
 }
 
-}  // namespace
+} // namespace
 
 bool isVectorLike(PyObject* value, int n)
 {
@@ -121,4 +125,4 @@ bool differ(PyObject* oldValue, PyObject* newValue, const char* context)
     return order != 0;
 }
 
-}  // namespace OV::ScriptValues
+} // namespace OV::ScriptValues

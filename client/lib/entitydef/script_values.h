@@ -32,4 +32,4 @@ void clearError();
 // `context`.
 bool differ(PyObject* oldValue, PyObject* newValue, const char* context);
 
-}  // namespace OV::ScriptValues
+} // namespace OV::ScriptValues

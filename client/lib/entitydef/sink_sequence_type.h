@@ -25,4 +25,4 @@ protected:
     ~SinkSequenceType() = default;
 };
 
-}  // namespace OV
+} // namespace OV

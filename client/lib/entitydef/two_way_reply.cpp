@@ -41,4 +41,4 @@ void TwoWayReply::fail(const char* reasonName) const
     failWith(MethodDescription::createErrorObject("OVMercuryError", args));
 }
 
-}  // namespace OV
+} // namespace OV

@@ -53,4 +53,4 @@ private:
     SmartPointer<PyFuture> future_;
 };
 
-}  // namespace OV
+} // namespace OV

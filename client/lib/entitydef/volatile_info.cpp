@@ -18,7 +18,7 @@ float priorityOf(DataSection& section, const char* key)
     return value == -1.f ? std::numeric_limits<float>::max() : value * value;
 }
 
-}  // namespace
+} // namespace
 
 bool VolatileInfo::parse(DataSectionPtr section)
 {
@@ -39,4 +39,4 @@ bool VolatileInfo::parse(DataSectionPtr section)
     return true;
 }
 
-}  // namespace OV
+} // namespace OV

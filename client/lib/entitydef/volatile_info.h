@@ -29,4 +29,4 @@ private:
     float rollPriority_ = -1.f;
 };
 
-}  // namespace OV
+} // namespace OV

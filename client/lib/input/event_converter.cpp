@@ -11,7 +11,10 @@ constexpr uint16_t kButtonChanges = win32::RI_MOUSE_LEFT_BUTTON_DOWN | win32::RI
                                     win32::RI_MOUSE_RIGHT_BUTTON_DOWN | win32::RI_MOUSE_RIGHT_BUTTON_UP |
                                     win32::RI_MOUSE_MIDDLE_BUTTON_DOWN | win32::RI_MOUSE_MIDDLE_BUTTON_UP;
 
-uint16_t highWord(win32::WPARAM value) { return static_cast<uint16_t>((value >> 16) & 0xFFFF); }
+uint16_t highWord(win32::WPARAM value)
+{
+    return static_cast<uint16_t>((value >> 16) & 0xFFFF);
+}
 
 } // namespace
 
@@ -80,12 +83,14 @@ bool EventConverter::pushRawEvent(win32::HWND hwnd, uint32_t message, win32::HRA
     }
     win32::UINT size = 0;
     if (win32::GetRawInputData(rawInput, win32::RID_INPUT, nullptr, &size, sizeof(win32::RAWINPUTHEADER)) != 0) {
-        OV_LOG_TEXT(Logging::Level::Error, "Other", "InputDevices::WM_INPUT: GetRawInputData failed to get buffer size.\n");
+        OV_LOG_TEXT(Logging::Level::Error, "Other",
+                    "InputDevices::WM_INPUT: GetRawInputData failed to get buffer size.\n");
         return false;
     }
     if (size > kRawRecordSize) {
-        OV_LOGF(Logging::Level::Error, "Other", "GetRawInputData needs size %d which is greater than sizeof(RAWINPUT)==%d\n.",
-                static_cast<int>(size), static_cast<int>(kRawRecordSize));
+        OV_LOGF(Logging::Level::Error, "Other",
+                "GetRawInputData needs size %d which is greater than sizeof(RAWINPUT)==%d\n.", static_cast<int>(size),
+                static_cast<int>(kRawRecordSize));
         return false;
     }
     win32::RAWINPUT record;

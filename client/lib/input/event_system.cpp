@@ -16,13 +16,22 @@ constexpr int32_t kLeftAlt = 56;
 constexpr int32_t kRightAlt = 184;
 constexpr int32_t kNumpadEnter = 156;
 
-bool inTable(int32_t key) { return key >= 0 && key < EventSystem::kKeyCount; }
+bool inTable(int32_t key)
+{
+    return key >= 0 && key < EventSystem::kKeyCount;
+}
 
-bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isHighSurrogate(char16_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
 
 } // namespace
 
-EventSystem::EventSystem() { currentInstance = this; }
+EventSystem::EventSystem()
+{
+    currentInstance = this;
+}
 
 EventSystem::~EventSystem()
 {
@@ -31,7 +40,10 @@ EventSystem::~EventSystem()
     }
 }
 
-EventSystem* EventSystem::instance() { return currentInstance; }
+EventSystem* EventSystem::instance()
+{
+    return currentInstance;
+}
 
 int32_t EventSystem::mapButton(int32_t key) const
 {
@@ -46,7 +58,10 @@ int32_t EventSystem::mapButton(int32_t key) const
     return key;
 }
 
-bool EventSystem::isKeyDown(int32_t key) const { return inTable(key) && keyStates_[static_cast<size_t>(key)] != 0; }
+bool EventSystem::isKeyDown(int32_t key) const
+{
+    return inTable(key) && keyStates_[static_cast<size_t>(key)] != 0;
+}
 
 uint32_t EventSystem::currentModifiers() const
 {
@@ -145,7 +160,10 @@ void EventSystem::releaseAllKeys()
     }
 }
 
-void EventSystem::processEvents() { processEvents(true); }
+void EventSystem::processEvents()
+{
+    processEvents(true);
+}
 
 void EventSystem::processEvents(bool clear)
 {
@@ -205,8 +223,7 @@ int32_t keyCodeForVirtualKey(uint32_t virtualKey, int64_t lParam)
         return extended ? kNumpadEnter : input::internal::kVirtualKeyTable[virtualKey];
     case win32::VK_SHIFT: {
         const auto scanBits = static_cast<uint32_t>((lParam >> 16) & 0x1FF);
-        return scanBits == win32::MapVirtualKeyW(win32::VK_RSHIFT, win32::MAPVK_VK_TO_VSC) ? kRightShift
-                                                                                            : kLeftShift;
+        return scanBits == win32::MapVirtualKeyW(win32::VK_RSHIFT, win32::MAPVK_VK_TO_VSC) ? kRightShift : kLeftShift;
     }
     case win32::VK_CONTROL:
     case win32::VK_LCONTROL:

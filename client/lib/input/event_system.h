@@ -14,10 +14,10 @@
 // character; the key table covers codes 0-303.
 
 struct KeyEvent {
-    uint8_t type = 0;         // 0 window messages, 1 raw mouse buttons, else the script's value
+    uint8_t type = 0; // 0 window messages, 1 raw mouse buttons, else the script's value
     int32_t key = 0;
-    int32_t repeatCount = 0;  // -1 released, 0 first press, 1 repeated press
-    uint32_t modifiers = 0;   // bit 0 shift, bit 1 control, bit 2 alt, after this event
+    int32_t repeatCount = 0; // -1 released, 0 first press, 1 repeated press
+    uint32_t modifiers = 0;  // bit 0 shift, bit 1 control, bit 2 alt, after this event
     char16_t character[4] = {};
     Vector2 cursorPosition;
 };

@@ -68,7 +68,10 @@ Notification::~Notification()
     }
 }
 
-Notification* Notification::instance() { return currentInstance; }
+Notification* Notification::instance()
+{
+    return currentInstance;
+}
 
 void Notification::showBalloon(const char* titleKey, const char* textKey)
 {

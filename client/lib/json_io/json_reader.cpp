@@ -18,8 +18,7 @@ constexpr const char* rootPath = "<Root>";
 
 std::string_view kindName(const rapidjson::Value& value)
 {
-    switch (value.GetType())
-    {
+    switch (value.GetType()) {
     case rapidjson::kNullType:
         return "null";
     case rapidjson::kFalseType:
@@ -39,8 +38,8 @@ std::string_view kindName(const rapidjson::Value& value)
 
 void printErrorInvalidType(std::string_view expected, std::string_view actual, const std::string& path)
 {
-    OV_LOG(Logging::Level::Error, "json_io", "json reading failed: wrong type, expected {}, got {}, at {}\n",
-           expected, actual, path);
+    OV_LOG(Logging::Level::Error, "json_io", "json reading failed: wrong type, expected {}, got {}, at {}\n", expected,
+           actual, path);
 }
 
 void printErrorOverflow(std::string_view problem, std::string_view type, const std::string& path)
@@ -86,8 +85,7 @@ ObjectReader Reader::asObject() const
 {
     if (!value_)
         return {};
-    if (!value_->IsObject())
-    {
+    if (!value_->IsObject()) {
         printErrorInvalidType("object", kindName(*value_), path_);
         return {};
     }
@@ -98,8 +96,7 @@ ArrayReader Reader::asArray() const
 {
     if (!value_)
         return {};
-    if (!value_->IsArray())
-    {
+    if (!value_->IsArray()) {
         printErrorInvalidType("array", kindName(*value_), path_);
         return {};
     }
@@ -110,18 +107,15 @@ bool Reader::readInt64(int64_t& out) const
 {
     if (!value_)
         return false;
-    if (!value_->IsNumber())
-    {
+    if (!value_->IsNumber()) {
         printErrorInvalidType("number", kindName(*value_), path_);
         return false;
     }
-    if (value_->IsInt64())
-    {
+    if (value_->IsInt64()) {
         out = value_->GetInt64();
         return true;
     }
-    if (value_->IsDouble())
-    {
+    if (value_->IsDouble()) {
         printErrorInvalidType("integer", "double", path_);
         return false;
     }
@@ -134,13 +128,11 @@ bool Reader::readInt(int32_t& out) const
     int64_t wide = 0;
     if (!readInt64(wide))
         return false;
-    if (wide > std::numeric_limits<int32_t>::max())
-    {
+    if (wide > std::numeric_limits<int32_t>::max()) {
         printErrorOverflow("too big", "int", path_);
         return false;
     }
-    if (wide < std::numeric_limits<int32_t>::min())
-    {
+    if (wide < std::numeric_limits<int32_t>::min()) {
         printErrorOverflow("too small", "int", path_);
         return false;
     }
@@ -152,8 +144,7 @@ bool Reader::readFloat(float& out) const
 {
     if (!value_)
         return false;
-    if (!value_->IsNumber())
-    {
+    if (!value_->IsNumber()) {
         printErrorInvalidType("number", kindName(*value_), path_);
         return false;
     }
@@ -165,8 +156,7 @@ bool Reader::readString(std::string& out) const
 {
     if (!value_)
         return false;
-    if (!value_->IsString())
-    {
+    if (!value_->IsString()) {
         printErrorInvalidType("string", kindName(*value_), path_);
         return false;
     }
@@ -192,8 +182,7 @@ bool Reader::readMatrix(Matrix& out) const
     if (!rows.isValid())
         return false;
     bool ok = true;
-    for (uint32_t r = 0; r < 4; ++r)
-    {
+    for (uint32_t r = 0; r < 4; ++r) {
         Vector4 row = out.row(static_cast<int>(r));
         ok = rows.read(r, row) && ok;
         out.setRow(static_cast<int>(r), row);
@@ -203,8 +192,7 @@ bool Reader::readMatrix(Matrix& out) const
 
 const rapidjson::Value::Member* ObjectReader::find(std::string_view key) const
 {
-    for (auto it = value_->MemberBegin(); it != value_->MemberEnd(); ++it)
-    {
+    for (auto it = value_->MemberBegin(); it != value_->MemberEnd(); ++it) {
         if (keyOf(*it) == key)
             return &*it;
     }
@@ -274,16 +262,14 @@ bool readFrom(std::string_view text, absl::FunctionRef<bool(const ObjectReader& 
     rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> input(bytes);
     // Iterative parsing keeps the stack flat however deeply the text nests.
     document.ParseStream<rapidjson::kParseIterativeFlag>(input);
-    if (document.HasParseError())
-    {
+    if (document.HasParseError()) {
         const size_t offset = document.GetErrorOffset();
         const auto [line, column] = lineAndColumn(text, offset);
         OV_LOG(Logging::Level::Error, "json_io", "json parsing failed: \"{}\" at (line: {}, col: {})\n",
                rapidjson::GetParseError_En(document.GetParseError()), line, column);
         return false;
     }
-    if (!document.IsObject())
-    {
+    if (!document.IsObject()) {
         OV_LOG_TEXT(Logging::Level::Error, "json_io", "json parsing failed: json root must be an object\n");
         return false;
     }

@@ -30,8 +30,7 @@ class ObjectReader;
 class ArrayReader;
 
 // A cursor on one value of any kind; invalid when it has no value.
-class Reader
-{
+class Reader {
 public:
     Reader() = default;
     Reader(const rapidjson::Value* value, std::string path) : value_(value), path_(std::move(path)) {}
@@ -67,18 +66,15 @@ private:
 };
 
 // A cursor on a value known to be an object.
-class ObjectReader
-{
+class ObjectReader {
 public:
-    struct Entry
-    {
+    struct Entry {
         Reader value;
         std::string_view key;
     };
 
     // Walks the members in document order.
-    class Iterator
-    {
+    class Iterator {
     public:
         Iterator(const rapidjson::Value::Member* position, std::string path)
             : position_(position), path_(std::move(path))
@@ -98,8 +94,7 @@ public:
     };
 
     ObjectReader() = default;
-    ObjectReader(const rapidjson::Value* value, std::string path)
-        : value_(value), valid_(true), path_(std::move(path))
+    ObjectReader(const rapidjson::Value* value, std::string path) : value_(value), valid_(true), path_(std::move(path))
     {
     }
 
@@ -132,12 +127,10 @@ private:
 };
 
 // A cursor on a value known to be an array.
-class ArrayReader
-{
+class ArrayReader {
 public:
     ArrayReader() = default;
-    ArrayReader(const rapidjson::Value* value, std::string path)
-        : value_(value), valid_(true), path_(std::move(path))
+    ArrayReader(const rapidjson::Value* value, std::string path) : value_(value), valid_(true), path_(std::move(path))
     {
     }
 

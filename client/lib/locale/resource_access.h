@@ -11,8 +11,7 @@ namespace Locale {
 
 // What the translator reads through the resource manager. The resource
 // manager's start-up installs it; tests install their own.
-struct Resources
-{
+struct Resources {
     // Catalogue files are read with its readBinary.
     DataSectionPtr root;
     // The entry names under a resource folder in every mounted location,

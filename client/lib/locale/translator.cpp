@@ -29,8 +29,7 @@ using MessageFormat = boost::locale::message_format<char>;
 
 // One domain's catalogue for one locale; without a facet the catalogue was
 // missing or unreadable and translates nothing.
-struct Catalogue
-{
+struct Catalogue {
     std::locale holder;
     const MessageFormat* messages = nullptr;
     int domainId = 0;
@@ -38,13 +37,11 @@ struct Catalogue
 
 // The catalogues of one locale: the main domain first, then the further
 // domains in their order. Loaded on first use, kept until exit.
-struct LocaleCatalogues
-{
+struct LocaleCatalogues {
     std::vector<std::unique_ptr<Catalogue>> byDomain;
 };
 
-struct TranslatorState
-{
+struct TranslatorState {
     std::mutex mutex;
     Resources resources;
     std::string currentLocale;
@@ -62,10 +59,9 @@ TranslatorState& state()
 
 bool isPlainName(std::string_view name)
 {
-    return !name.empty() && name.size() < nameLimit &&
-           std::all_of(name.begin(), name.end(), [](char c) {
-               return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '-';
-           });
+    return !name.empty() && name.size() < nameLimit && std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+    });
 }
 
 bool startsWithPrefix(const char* text)
@@ -97,8 +93,7 @@ std::vector<char> readCatalogueFile(const DataSectionPtr& root, const std::strin
     const std::string resourcePath = texts == std::string::npos ? normalised : normalised.substr(texts);
 
     const BinaryPtr block = texts != std::string::npos && root ? root->readBinary(resourcePath) : BinaryPtr();
-    if (!block || block->length() == 0)
-    {
+    if (!block || block->length() == 0) {
         OV_LOG(Logging::Level::Error, logCategory, "Could not find file {} for gettext\n", resourcePath);
         return {};
     }
@@ -106,8 +101,7 @@ std::vector<char> readCatalogueFile(const DataSectionPtr& root, const std::strin
     return std::vector<char>(bytes, bytes + block->length());
 }
 
-std::unique_ptr<Catalogue> loadCatalogue(const TranslatorState& s, const std::string& locale,
-                                         const std::string& domain)
+std::unique_ptr<Catalogue> loadCatalogue(const TranslatorState& s, const std::string& locale, const std::string& domain)
 {
     boost::locale::gnu_gettext::messages_info info;
     // The whole locale name is the catalogue folder's name: no country or
@@ -121,17 +115,14 @@ std::unique_ptr<Catalogue> loadCatalogue(const TranslatorState& s, const std::st
     };
 
     auto catalogue = std::make_unique<Catalogue>();
-    try
-    {
+    try {
         MessageFormat* facet = boost::locale::gnu_gettext::create_messages_facet<char>(info);
         catalogue->holder = std::locale(std::locale::classic(), facet);
         catalogue->messages = &std::use_facet<MessageFormat>(catalogue->holder);
         catalogue->domainId = catalogue->messages->domain(domain);
-    }
-    catch (const std::exception& e)
-    {
-        OV_LOG(Logging::Level::Error, logCategory, "Could not read the catalogue of domain '{}' for '{}': {}\n",
-               domain, locale, e.what());
+    } catch (const std::exception& e) {
+        OV_LOG(Logging::Level::Error, logCategory, "Could not read the catalogue of domain '{}' for '{}': {}\n", domain,
+               locale, e.what());
         catalogue->messages = nullptr;
     }
     return catalogue;
@@ -145,8 +136,7 @@ LocaleCatalogues& currentCatalogues(TranslatorState& s)
         it = s.catalogues.emplace(s.currentLocale, LocaleCatalogues{}).first;
     LocaleCatalogues& set = it->second;
     const size_t domainCount = 1 + s.extraDomains.size();
-    while (set.byDomain.size() < domainCount)
-    {
+    while (set.byDomain.size() < domainCount) {
         const size_t index = set.byDomain.size();
         set.byDomain.push_back(
             loadCatalogue(s, s.currentLocale, index == 0 ? s.mainDomain : s.extraDomains[index - 1]));
@@ -176,8 +166,7 @@ const char* translateKey(const char* key, const uint32_t* count)
     if (!startsWithPrefix(key))
         return key;
     const size_t length = std::strlen(key);
-    if (length >= keyLimit)
-    {
+    if (length >= keyLimit) {
         OV_LOG(Logging::Level::Error, logCategory, "Can't translate '{}' key: must be less than {} symbols\n", key,
                keyLimit);
         return key;
@@ -191,8 +180,7 @@ const char* translateKey(const char* key, const uint32_t* count)
     const LocaleCatalogues& catalogues = currentCatalogues(s);
     const char* result = lookUp(*catalogues.byDomain[0], id, count);
     // A further domain's text counts only when it is a real translation.
-    for (size_t i = 1; i < catalogues.byDomain.size(); ++i)
-    {
+    for (size_t i = 1; i < catalogues.byDomain.size(); ++i) {
         const char* text = lookUp(*catalogues.byDomain[i], id, count);
         if (text && !startsWithPrefix(text))
             result = text;
@@ -213,8 +201,7 @@ void initGettext(const char* locale, const char* textPath, const char* domain)
 {
     if (std::strlen(locale) >= nameLimit || std::strlen(domain) >= nameLimit)
         return;
-    if (!isPlainName(locale))
-    {
+    if (!isPlainName(locale)) {
         OV_LOG(Logging::Level::Error, logCategory, "Refusing locale name '{}': only letters, '_' and '-' are allowed\n",
                locale);
         return;
@@ -226,11 +213,10 @@ void initGettext(const char* locale, const char* textPath, const char* domain)
     s.mainDomain = domain;
     s.catalogueFolder = s.resources.applicationFolder + textPath;
 
-    const std::vector<std::string> entries = s.resources.readDirectory
-                                                 ? s.resources.readDirectory("texts/" + s.currentLocale + "/LC_MESSAGES")
-                                                 : std::vector<std::string>{};
-    for (const std::string& entry : entries)
-    {
+    const std::vector<std::string> entries =
+        s.resources.readDirectory ? s.resources.readDirectory("texts/" + s.currentLocale + "/LC_MESSAGES")
+                                  : std::vector<std::string>{};
+    for (const std::string& entry : entries) {
         if (extensionOf(entry) != "mo")
             continue;
         const std::string_view stem = stemOf(entry);
@@ -259,8 +245,7 @@ std::string currentLocale()
 
 bool setCurrentLocale(std::string_view locale)
 {
-    if (!isPlainName(locale))
-    {
+    if (!isPlainName(locale)) {
         OV_LOG(Logging::Level::Error, logCategory, "Refusing locale name '{}': only letters, '_' and '-' are allowed\n",
                locale);
         return false;

@@ -12,7 +12,7 @@ namespace {
 constexpr float sqrt3 = 1.7320509f;
 constexpr float pi = 3.1415927f;
 
-}  // namespace
+} // namespace
 
 Camera::Camera() = default;
 
@@ -137,4 +137,4 @@ void Camera::storePreviousFrame()
     previousZoomFactor = zoomFactor;
 }
 
-}  // namespace Moo
+} // namespace Moo

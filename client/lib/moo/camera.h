@@ -37,7 +37,7 @@ public:
     float farPlane = 0.f;
     float fov = 0.f;
     float aspect = 0.f;
-    float zoomFactor = 1.f;  // sqrt(3) / projection[1][1]: 1 at 60 degrees
+    float zoomFactor = 1.f; // sqrt(3) / projection[1][1]: 1 at 60 degrees
     float previousZoomFactor = 1.f;
     float reserved = 100.f;
     Matrix view = Matrix::identity();
@@ -66,4 +66,4 @@ private:
     void applyJitter();
 };
 
-}  // namespace Moo
+} // namespace Moo

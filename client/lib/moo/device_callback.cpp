@@ -71,7 +71,7 @@ std::string className(const DeviceCallback& callback)
     return status == 0 && demangled ? demangled.get() : mangled;
 }
 
-}  // namespace
+} // namespace
 
 DeviceCallback::DeviceCallback()
 {
@@ -109,7 +109,10 @@ DeviceCallback::~DeviceCallback()
     }
 }
 
-void DeviceCallback::setOwner(Owner* newOwner) { owner = newOwner; }
+void DeviceCallback::setOwner(Owner* newOwner)
+{
+    owner = newOwner;
+}
 
 void DeviceCallback::broadcastDeleteUnmanaged(bool force)
 {
@@ -183,4 +186,4 @@ void DeviceCallback::fini()
     }
 }
 
-}  // namespace Moo
+} // namespace Moo

@@ -70,4 +70,4 @@ public:
     bool pendingUnmanagedCreate = true;
 };
 
-}  // namespace Moo
+} // namespace Moo

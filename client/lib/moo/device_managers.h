@@ -29,4 +29,4 @@ class VisualManager : public DeviceManager<VisualManager> {};
 class MaterialManager : public DeviceManager<MaterialManager> {};
 class GeometryManager : public DeviceManager<GeometryManager> {};
 
-}  // namespace Moo
+} // namespace Moo

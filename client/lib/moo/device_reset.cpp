@@ -15,7 +15,7 @@ namespace {
 
 constexpr int resetAttempts = 5;
 
-}  // namespace
+} // namespace
 
 void RenderContext::fitCameraToOutput(float aspect)
 {
@@ -117,8 +117,8 @@ bool RenderContext::resetDevice(const DisplayMode& displayMode, WindowMode windo
     } else {
         controller_->setForeground();
     }
-    swapChain->modeAppliedEvent.raise(*swapChain, OV::Windowing::ModeApplied{static_cast<int32_t>(previousMode),
-                                                                             static_cast<int32_t>(windowMode)});
+    swapChain->modeAppliedEvent.raise(
+        *swapChain, OV::Windowing::ModeApplied{static_cast<int32_t>(previousMode), static_cast<int32_t>(windowMode)});
     return true;
 }
 
@@ -166,8 +166,7 @@ DeviceHandle<ari::Texture> RenderContext::createBackBufferTexture()
     ari::SurfaceDesc desc;
     ari::OpStatus status = onGPUSubmissionThread(
         BlockUntilGPUThreadDone::Yes,
-        [&desc](ari::device::Interface& device) { return device.getBackBufferDesc(desc); },
-        "createBackBufferTexture");
+        [&desc](ari::device::Interface& device) { return device.getBackBufferDesc(desc); }, "createBackBufferTexture");
     if (ari::failed(status)) {
         CRITICAL_MSG("Unable to get back buffer desc. (reason = %s).\n", ari::errorCodeToString(status).c_str());
     }
@@ -216,4 +215,4 @@ std::unique_ptr<ResIL::Image> RenderContext::createResILImage(const ari::Texture
     return !ari::failed(status) && filled ? std::move(image) : nullptr;
 }
 
-}  // namespace Moo
+} // namespace Moo

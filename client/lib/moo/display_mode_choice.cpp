@@ -13,7 +13,7 @@ uint32_t overshoot(const ari::AdapterDisplayMode& entry, const ari::AdapterDispl
     return entry.refreshRate > wanted.refreshRate ? entry.refreshRate - wanted.refreshRate : 0;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<DisplayModeChoice> chooseClosestDisplayMode(const std::vector<ari::AdapterDisplayMode>& modes,
                                                           const ari::AdapterDisplayMode& wanted, uint32_t wantedIndex)
@@ -68,9 +68,9 @@ BackBufferSize overriddenWindowedSize(uint32_t overrideWidth, uint32_t overrideH
         // A window without width has no proportions to keep: its height
         // stands.
         size.height = windowWidth == 0 ? static_cast<uint32_t>(windowHeight)
-                                       : static_cast<uint32_t>(static_cast<int32_t>(
-                                             static_cast<float>(windowHeight) / static_cast<float>(windowWidth) *
-                                             static_cast<float>(size.width)));
+                                       : static_cast<uint32_t>(static_cast<int32_t>(static_cast<float>(windowHeight) /
+                                                                                    static_cast<float>(windowWidth) *
+                                                                                    static_cast<float>(size.width)));
     }
     OV_LOGF(Logging::Level::Info, "Other",
             "Moo::SwapChain::fillPresentationParameters: overriding windowed backbuffer dimensions: %dx%d\n",
@@ -78,4 +78,4 @@ BackBufferSize overriddenWindowedSize(uint32_t overrideWidth, uint32_t overrideH
     return size;
 }
 
-}  // namespace Moo
+} // namespace Moo

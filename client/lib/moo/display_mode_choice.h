@@ -12,7 +12,7 @@
 namespace Moo {
 
 struct DisplayModeChoice {
-    uint32_t index;  // into the adapter's mode list
+    uint32_t index; // into the adapter's mode list
     // The wanted mode's index named an equal mode, or the search found one
     // within the wanted size.
     bool matched;
@@ -38,4 +38,4 @@ struct BackBufferSize {
 BackBufferSize overriddenWindowedSize(uint32_t overrideWidth, uint32_t overrideHeight, int32_t windowWidth,
                                       int32_t windowHeight, const ari::AdapterInfo& adapter);
 
-}  // namespace Moo
+} // namespace Moo

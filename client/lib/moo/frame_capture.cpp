@@ -83,8 +83,8 @@ public:
         }
         const std::optional<std::u16string> path = capturePath(captureIndex_);
         const std::string commandLine = path.has_value() ? toUtf8(*path) : std::string();
-        state->replayProcessId = static_cast<int32_t>(
-            state->api->LaunchReplayUI(1, path.has_value() ? commandLine.c_str() : nullptr));
+        state->replayProcessId =
+            static_cast<int32_t>(state->api->LaunchReplayUI(1, path.has_value() ? commandLine.c_str() : nullptr));
     }
 
 private:
@@ -107,8 +107,8 @@ bool init(std::string_view captureFolder)
     }
     // A missing entry or a refused version keeps the library and the record,
     // so a later init answers false at once.
-    state->getApi = reinterpret_cast<internal::GetApiFunction>(
-        win32::GetProcAddress(state->library, "RENDERDOC_GetAPI"));
+    state->getApi =
+        reinterpret_cast<internal::GetApiFunction>(win32::GetProcAddress(state->library, "RENDERDOC_GetAPI"));
     void* table = nullptr;
     if (state->getApi == nullptr || state->getApi(internal::kApiVersion_1_4_1, &table) != 1 || table == nullptr) {
         return false;
@@ -136,7 +136,10 @@ bool init(std::string_view captureFolder)
     return true;
 }
 
-bool attached() { return state != nullptr && state->api != nullptr; }
+bool attached()
+{
+    return state != nullptr && state->api != nullptr;
+}
 
 void captureFrame()
 {
@@ -193,7 +196,10 @@ std::optional<std::u16string> capturePath(uint32_t index)
     return toWide(error ? text : absolute.generic_string());
 }
 
-void shutdown() { state.reset(); }
+void shutdown()
+{
+    state.reset();
+}
 
 } // namespace RenderDoc
 } // namespace OV

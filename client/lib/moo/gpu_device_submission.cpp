@@ -20,7 +20,7 @@ constexpr uint32_t threadStackSize = 0x200000;
 // Retired lists this many frames old are freed by a trim.
 constexpr uint32_t retiredListLifetime = 6;
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<ari::device::Interface> GPUDeviceSubmission::standardDevice(const DeviceStartRecord& record)
 {
@@ -52,7 +52,10 @@ GPUDeviceSubmission::~GPUDeviceSubmission()
     device_.reset();
 }
 
-void GPUDeviceSubmission::threadMain(void* self) { static_cast<GPUDeviceSubmission*>(self)->run(); }
+void GPUDeviceSubmission::threadMain(void* self)
+{
+    static_cast<GPUDeviceSubmission*>(self)->run();
+}
 
 void GPUDeviceSubmission::run()
 {
@@ -164,7 +167,10 @@ void GPUDeviceSubmission::doInitJob(const DeviceStartRecord& record)
     ownerThreadId_ = SimpleThread::currentId();
 }
 
-bool GPUDeviceSubmission::onOwnerThread() const { return SimpleThread::currentId() == ownerThreadId_; }
+bool GPUDeviceSubmission::onOwnerThread() const
+{
+    return SimpleThread::currentId() == ownerThreadId_;
+}
 
 void GPUDeviceSubmission::submit(const char* label, ari::CommandList& list)
 {
@@ -311,7 +317,10 @@ ari::OpStatus GPUDeviceSubmission::invokeAndWait(const InvokeFunction& function,
     return status;
 }
 
-bool GPUDeviceSubmission::mayPumpMessages() const { return mayActForMainThread(); }
+bool GPUDeviceSubmission::mayPumpMessages() const
+{
+    return mayActForMainThread();
+}
 
 void GPUDeviceSubmission::pumpMessages()
 {
@@ -358,7 +367,10 @@ void GPUDeviceSubmission::addIdleCallback(std::function<void()> callback)
     idleCallbacks_.push_back(std::move(callback));
 }
 
-void GPUDeviceSubmission::setMessagePump(MessagePump pump) { pump_ = std::move(pump); }
+void GPUDeviceSubmission::setMessagePump(MessagePump pump)
+{
+    pump_ = std::move(pump);
+}
 
 size_t GPUDeviceSubmission::retiredListCount() const
 {
@@ -380,9 +392,9 @@ void GPUDeviceSubmission::commandProcessingErrorCallback(ari::OpStatus status, c
                                                          const uint32_t* commandType)
 {
     char text[4096];
-    int length = std::snprintf(text, sizeof text,
-                               "ARI command processing experienced an error (%s)\nReported error: %s\n",
-                               ari::errorCodeToString(status).c_str(), message != nullptr ? message : "");
+    int length =
+        std::snprintf(text, sizeof text, "ARI command processing experienced an error (%s)\nReported error: %s\n",
+                      ari::errorCodeToString(status).c_str(), message != nullptr ? message : "");
     if (commandType != nullptr && length >= 0 && static_cast<size_t>(length) < sizeof text) {
         std::snprintf(text + length, sizeof text - length, "Command type: %s\n", ari::commandTypeName(*commandType));
     }
@@ -393,4 +405,4 @@ void GPUDeviceSubmission::commandProcessingErrorCallback(ari::OpStatus status, c
     }
 }
 
-}  // namespace Moo
+} // namespace Moo

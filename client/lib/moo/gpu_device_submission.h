@@ -163,4 +163,4 @@ private:
     std::function<void()> function_;
 };
 
-}  // namespace Moo
+} // namespace Moo

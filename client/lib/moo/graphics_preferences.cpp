@@ -29,7 +29,7 @@ int64_t integerChild(const SchemeItem& item, const std::string& name)
     return child != nullptr ? integerOf(child->value) : 0;
 }
 
-}  // namespace
+} // namespace
 
 const SchemeItem* SchemeItem::child(const std::string& childName) const
 {
@@ -52,7 +52,7 @@ Moo::GraphicsSettingPtr get(const std::string& label)
     return found;
 }
 
-}  // namespace factory::graphics::setting
+} // namespace factory::graphics::setting
 
 namespace graphics {
 
@@ -88,6 +88,6 @@ TextureFiltering readFiltering(const Moo::GraphicsSetting::Option& option)
     return filtering;
 }
 
-}  // namespace graphics
+} // namespace graphics
 
-}  // namespace preferences
+} // namespace preferences

@@ -40,7 +40,7 @@ namespace factory::graphics::setting {
 // The setting of that label; logs "The '%s' label not found in
 // GraphicsSetting\n" at WARNING and answers null when there is none.
 Moo::GraphicsSettingPtr get(const std::string& label);
-}  // namespace factory::graphics::setting
+} // namespace factory::graphics::setting
 
 namespace graphics {
 // Marks the "MSAA_MODE" options whose sample count (the option's value)
@@ -52,6 +52,6 @@ uint32_t msaaSampleCount(const Moo::GraphicsSetting::Option& option);
 // Reads "mip", "minMag" and "maxAnisotropy" under the option's "filtering"
 // item; absent or non-numeric entries read as 0.
 TextureFiltering readFiltering(const Moo::GraphicsSetting::Option& option);
-}  // namespace graphics
+} // namespace graphics
 
-}  // namespace preferences
+} // namespace preferences

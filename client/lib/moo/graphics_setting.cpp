@@ -31,13 +31,16 @@ SelectionQueue& selectionQueue()
     return queue;
 }
 
-bool onMainThread() { return SimpleThread::currentId() == mainThreadID(); }
+bool onMainThread()
+{
+    return SimpleThread::currentId() == mainThreadID();
+}
 
-}  // namespace
+} // namespace
 
 GraphicsSetting::GraphicsSetting(std::shared_ptr<preferences::SchemeItem> schemeItem, std::string label,
-                                 std::string description, std::string localization, int32_t activeOption,
-                                 bool delayed, bool restartRequired)
+                                 std::string description, std::string localization, int32_t activeOption, bool delayed,
+                                 bool restartRequired)
     : schemeItem_(std::move(schemeItem)), label_(std::move(label)), description_(std::move(description)),
       localization_(std::move(localization)), activeOption_(activeOption), delayed_(delayed),
       restartRequired_(restartRequired)
@@ -101,8 +104,7 @@ bool GraphicsSetting::selectOptionPriv(int32_t index, bool force)
         }
         if (i >= count) {
             OV_LOGF(Logging::Level::Error, "Moo",
-                    "GraphicsSetting::selectOptionPriv - no supported option found for %s graphic setting\n",
-                    label_);
+                    "GraphicsSetting::selectOptionPriv - no supported option found for %s graphic setting\n", label_);
             return false;
         }
     }
@@ -186,4 +188,4 @@ void GraphicsSetting::resetRegistry(std::unique_ptr<Registry> replacement)
     registrySlot() = std::move(replacement);
 }
 
-}  // namespace Moo
+} // namespace Moo

@@ -37,7 +37,7 @@ public:
         std::string description;
         std::string localization;
         bool isSupported = true;
-        int32_t level = -1;  // free for a consumer's own per-option value
+        int32_t level = -1; // free for a consumer's own per-option value
         std::any value;
     };
 
@@ -106,4 +106,4 @@ private:
 
 using GraphicsSettingPtr = SmartPointer<GraphicsSetting>;
 
-}  // namespace Moo
+} // namespace Moo

@@ -14,17 +14,20 @@ enum class GpuVendorClass : int32_t { Unknown = 0, Nvidia = 1, Amd = 2, Intel = 
 struct VideoMemoryInfo {
     size_t dedicatedVideoMemory = 0;
     size_t sharedSystemMemory = 0;
-    size_t availableVideoMemory = 0;  // in MiB
+    size_t availableVideoMemory = 0; // in MiB
 };
 
 // The process-wide copy, refreshed after device creation and resets.
 inline VideoMemoryInfo videoMemoryInfo;
 
-inline VideoMemoryInfo queryVideoMemory() { return {}; }
+inline VideoMemoryInfo queryVideoMemory()
+{
+    return {};
+}
 inline GpuVendorClass gpuVendorClass(bool refresh)
 {
     (void)refresh;
     return GpuVendorClass::Unknown;
 }
 
-}  // namespace Moo
+} // namespace Moo

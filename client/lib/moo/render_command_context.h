@@ -33,4 +33,4 @@ public:
 // The pass kind of the render context's main recording context.
 inline constexpr int32_t mainContextPassKind = 10;
 
-}  // namespace Moo
+} // namespace Moo

@@ -1,7 +1,7 @@
 #include "moo/render_context.h"
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <optional>
 
@@ -116,7 +116,7 @@ std::vector<ari::SurfaceDesc> textureLevels(ari::ResourceType kind, uint32_t wid
     return levels;
 }
 
-}  // namespace
+} // namespace
 
 void RenderContextDeleter::operator()(ari::Resource* resource) const
 {
@@ -168,7 +168,10 @@ RenderContext::~RenderContext()
     submission_.reset();
 }
 
-RenderContext* RenderContext::instance() { return theInstance; }
+RenderContext* RenderContext::instance()
+{
+    return theInstance;
+}
 
 void RenderContext::setInstance(RenderContext* context)
 {
@@ -178,7 +181,10 @@ void RenderContext::setInstance(RenderContext* context)
     DeviceCallback::setOwner(context);
 }
 
-void RenderContext::setQueryWaitLimit(std::chrono::milliseconds limit) { queryWaitLimitMs = limit.count(); }
+void RenderContext::setQueryWaitLimit(std::chrono::milliseconds limit)
+{
+    queryWaitLimitMs = limit.count();
+}
 
 bool RenderContext::startDevice(ari::GraphicsAPI api, bool allowFlipSwapEffect, bool debugRuntime)
 {
@@ -235,8 +241,7 @@ void RenderContext::destroy()
     renderContextInitialised = false;
 }
 
-bool RenderContext::init(ari::GraphicsAPI api, OV::Windowing::WindowController& controller,
-                         DataSectionPtr preferences)
+bool RenderContext::init(ari::GraphicsAPI api, OV::Windowing::WindowController& controller, DataSectionPtr preferences)
 {
     if (initialised) {
         return true;
@@ -254,7 +259,8 @@ bool RenderContext::init(ari::GraphicsAPI api, OV::Windowing::WindowController& 
     if (initAdapters(controller)) {
         initialised = true;
     } else {
-        OV_LOG_TEXT(Logging::Level::Error, "Moo", "Moo::RenderContext::init(): No hardware rasterisation devices found.\n");
+        OV_LOG_TEXT(Logging::Level::Error, "Moo",
+                    "Moo::RenderContext::init(): No hardware rasterisation devices found.\n");
     }
     renderTargetCache = std::make_unique<RenderTargetCache>();
     effectInterface = std::make_unique<EffectInterface>(*this);
@@ -335,8 +341,7 @@ bool RenderContext::createDevice(uint32_t adapterIndex, const DisplayMode& displ
     const ari::PresentParameters parameters = swapChain->presentParameters;
     const ari::OpStatus created = onGPUSubmissionThread(
         BlockUntilGPUThreadDone::Yes,
-        [&parameters](ari::device::Interface& device) { return device.initAdapterOutput(parameters); },
-        "createDevice");
+        [&parameters](ari::device::Interface& device) { return device.initAdapterOutput(parameters); }, "createDevice");
     if (ari::failed(created)) {
         OV_LOG_TEXT(Logging::Level::Warning, "Moo", "Moo::RenderContext::createDevice: Unable to create device");
         maxAnisotropy = 0;
@@ -367,7 +372,8 @@ bool RenderContext::createDevice(uint32_t adapterIndex, const DisplayMode& displ
     swapChain->updateBackBufferDescs();
 
     immediateCommandList = std::make_unique<ari::CommandList>(immediateListCapacity, immediateListPageSize);
-    renderCommandContext = createRenderCommandContext(mainContextPassKind, immediateListCapacity, immediateListPageSize);
+    renderCommandContext =
+        createRenderCommandContext(mainContextPassKind, immediateListCapacity, immediateListPageSize);
     if (screenAspect == 0.f && swapChain->halfHeight != 0.f) {
         screenAspect = swapChain->halfWidth / swapChain->halfHeight;
     }
@@ -415,7 +421,8 @@ bool RenderContext::checkDevice()
     if (deviceStatus >= 0) {
         return true;
     }
-    OV_LOG_TEXT(Logging::Level::Error, "Moo", "RenderContext::checkDevice: device was lost - scheduling device reset\n");
+    OV_LOG_TEXT(Logging::Level::Error, "Moo",
+                "RenderContext::checkDevice: device was lost - scheduling device reset\n");
     if (swapChain) {
         swapChain->deviceCheckEvent.raise(*swapChain, 0);
     }
@@ -653,8 +660,7 @@ ari::SurfaceDesc RenderContext::getBackBufferDesc()
     ari::SurfaceDesc desc;
     onGPUSubmissionThread(
         BlockUntilGPUThreadDone::Yes,
-        [&desc](ari::device::Interface& device) { return device.getBackBufferDesc(desc); },
-        "getBackBufferDesc");
+        [&desc](ari::device::Interface& device) { return device.getBackBufferDesc(desc); }, "getBackBufferDesc");
     return desc;
 }
 
@@ -790,10 +796,9 @@ ari::TextureFormat RenderContext::chooseDepthStencilFormat(ari::TextureFormat ba
                                                   TextureFormat::D16};
     static constexpr TextureFormat shallowFirst[] = {TextureFormat::D16, TextureFormat::D24X8, TextureFormat::D32,
                                                      TextureFormat::D24S8};
-    const bool thirtyTwoBit = backBufferFormat == TextureFormat::R8G8B8 ||
-                              backBufferFormat == TextureFormat::A8R8G8B8 ||
-                              backBufferFormat == TextureFormat::X8R8G8B8 ||
-                              backBufferFormat == TextureFormat::A2B10G10R10;
+    const bool thirtyTwoBit =
+        backBufferFormat == TextureFormat::R8G8B8 || backBufferFormat == TextureFormat::A8R8G8B8 ||
+        backBufferFormat == TextureFormat::X8R8G8B8 || backBufferFormat == TextureFormat::A2B10G10R10;
     for (TextureFormat candidate : thirtyTwoBit ? deepFirst : shallowFirst) {
         if (acceptable(candidate)) {
             return candidate;
@@ -886,8 +891,8 @@ void RenderContext::createOwnUnmanaged()
         for (auto& matrix : identities) {
             matrix[0] = matrix[5] = matrix[10] = matrix[15] = 1.f;
         }
-        identityBuffer = createBuffer(identities, sizeof identities, 0, ari::bind::vertexBuffer,
-                                      ari::usage::immutable, 0, 0, 0);
+        identityBuffer =
+            createBuffer(identities, sizeof identities, 0, ari::bind::vertexBuffer, ari::usage::immutable, 0, 0, 0);
     }
     std::unique_lock lock(contextLock);
     for (auto& query : frameQueries) {
@@ -945,8 +950,7 @@ DeviceHandle<ari::Buffer> RenderContext::createBuffer(const void* initialData, u
 
 DeviceHandle<ari::Buffer> RenderContext::createUniformBuffer(uint32_t size)
 {
-    return createBuffer(nullptr, size, ari::cpuAccess::write, ari::bind::uniformBuffer, ari::usage::dynamic, 0, 0,
-                        0);
+    return createBuffer(nullptr, size, ari::cpuAccess::write, ari::bind::uniformBuffer, ari::usage::dynamic, 0, 0, 0);
 }
 
 DeviceHandle<ari::VertexDeclaration> RenderContext::createVertexDeclaration(std::vector<ari::VertexElement> elements,
@@ -965,8 +969,8 @@ DeviceHandle<ari::Texture> RenderContext::createTexture2D(const ari::TextureInit
                                                           ari::TextureFormat format, uint32_t usage)
 {
     auto texture = std::make_unique<ari::Texture>(ari::ResourceType::Texture2D);
-    texture->levels = textureLevels(ari::ResourceType::Texture2D, width, height, 1, mipCount, cpuAccess, bindFlags,
-                                    format, usage);
+    texture->levels =
+        textureLevels(ari::ResourceType::Texture2D, width, height, 1, mipCount, cpuAccess, bindFlags, format, usage);
     texture->arraySize = arraySize;
     const ari::OpStatus status = device()->createTexture(*texture, initialData);
     return finishCreate(std::move(texture), status);
@@ -986,7 +990,7 @@ const ari::TextureInitialData* keptInitialData(const ari::device::Interface& dev
     return adapter != nullptr && adapter->capabilityFlags[3] != 0 ? nullptr : initialData;
 }
 
-}  // namespace
+} // namespace
 
 DeviceHandle<ari::Texture> RenderContext::createCubeTexture(const ari::TextureInitialData* initialData,
                                                             uint32_t edgeLength, uint32_t mipCount, uint32_t arraySize,
@@ -1044,7 +1048,7 @@ std::unique_ptr<View> bufferView(ari::Buffer& buffer, ari::TextureFormat format,
     return view;
 }
 
-}  // namespace
+} // namespace
 
 DeviceHandle<ari::ShaderResourceView> RenderContext::createTextureShaderResourceView(
     ari::Texture& texture, ari::TextureFormat format, uint32_t firstMip, uint32_t mipCount, uint32_t firstSlice,
@@ -1055,11 +1059,8 @@ DeviceHandle<ari::ShaderResourceView> RenderContext::createTextureShaderResource
     return finishCreate(std::move(view), status);
 }
 
-DeviceHandle<ari::ShaderResourceView> RenderContext::createBufferShaderResourceView(ari::Buffer& buffer,
-                                                                                    ari::TextureFormat format,
-                                                                                    uint32_t firstElement,
-                                                                                    uint32_t elementCount,
-                                                                                    uint32_t flags)
+DeviceHandle<ari::ShaderResourceView> RenderContext::createBufferShaderResourceView(
+    ari::Buffer& buffer, ari::TextureFormat format, uint32_t firstElement, uint32_t elementCount, uint32_t flags)
 {
     auto view = bufferView<ari::ShaderResourceView>(buffer, format, firstElement, elementCount, flags);
     const ari::OpStatus status = device()->createResourceView(*view);
@@ -1075,11 +1076,8 @@ DeviceHandle<ari::UnorderedAccessView> RenderContext::createTextureUnorderedAcce
     return finishCreate(std::move(view), status);
 }
 
-DeviceHandle<ari::UnorderedAccessView> RenderContext::createBufferUnorderedAccessView(ari::Buffer& buffer,
-                                                                                      ari::TextureFormat format,
-                                                                                      uint32_t firstElement,
-                                                                                      uint32_t elementCount,
-                                                                                      uint32_t flags)
+DeviceHandle<ari::UnorderedAccessView> RenderContext::createBufferUnorderedAccessView(
+    ari::Buffer& buffer, ari::TextureFormat format, uint32_t firstElement, uint32_t elementCount, uint32_t flags)
 {
     auto view = bufferView<ari::UnorderedAccessView>(buffer, format, firstElement, elementCount, flags);
     const ari::OpStatus status = device()->createResourceView(*view);
@@ -1124,10 +1122,9 @@ DeviceHandle<ari::Texture> RenderContext::wrapTexture(uint32_t width, uint32_t h
     return texture;
 }
 
-DeviceHandle<ari::Texture> RenderContext::createRenderTargetTexture(uint32_t width, uint32_t height,
-                                                                    uint32_t arraySize, uint32_t bindFlags,
-                                                                    ari::TextureFormat format, uint32_t sampleCount,
-                                                                    uint32_t sampleQuality)
+DeviceHandle<ari::Texture> RenderContext::createRenderTargetTexture(uint32_t width, uint32_t height, uint32_t arraySize,
+                                                                    uint32_t bindFlags, ari::TextureFormat format,
+                                                                    uint32_t sampleCount, uint32_t sampleQuality)
 {
     DeviceHandle<ari::Texture> texture =
         wrapTexture(width, height, arraySize, bindFlags, format, sampleCount, sampleQuality);
@@ -1154,11 +1151,11 @@ ari::OpStatus RenderContext::createSamplerState(DeviceHandle<ari::SamplerState>&
                                                 float mipLodBias, uint32_t maxAnisotropy, uint32_t maxMipLevel,
                                                 uint8_t comparisonFunc)
 {
-    return finishCreateInto(handle,
-                            std::make_unique<ari::SamplerState>(addressU, addressV, addressW, borderColor, magFilter,
-                                                                minFilter, mipFilter, mipLodBias, maxAnisotropy,
-                                                                maxMipLevel, comparisonFunc),
-                            &ari::device::FreeThreadInterface::createSamplerState);
+    return finishCreateInto(
+        handle,
+        std::make_unique<ari::SamplerState>(addressU, addressV, addressW, borderColor, magFilter, minFilter, mipFilter,
+                                            mipLodBias, maxAnisotropy, maxMipLevel, comparisonFunc),
+        &ari::device::FreeThreadInterface::createSamplerState);
 }
 
 ari::OpStatus RenderContext::createShader(DeviceHandle<ari::Shader>& handle, const void* byteCode, uint64_t size)
@@ -1340,4 +1337,4 @@ void RenderContext::deleteAPIResources(ari::device::Interface& device)
     }
 }
 
-}  // namespace Moo
+} // namespace Moo

@@ -52,7 +52,7 @@ inline bool renderContextInitialised = false;
 class RenderContext final : private DeviceCallback::Owner {
 public:
     struct QuerySet {
-        Semaphore done{0};  // released once when a read-back has finished
+        Semaphore done{0}; // released once when a read-back has finished
         std::vector<ari::Query*> queries;
         std::vector<uint64_t> results;
         std::vector<ari::OpStatus> statuses;
@@ -93,8 +93,7 @@ public:
     // Makes the process's render context (on the submission thread unless
     // `disableRenderThread`) and starts it; the result is also kept in
     // `renderContextInitialised`. `destroy` ends it.
-    static bool create(ari::GraphicsAPI api, OV::Windowing::WindowController& controller,
-                       DataSectionPtr preferences);
+    static bool create(ari::GraphicsAPI api, OV::Windowing::WindowController& controller, DataSectionPtr preferences);
     static void destroy();
 
     // Starts the device interface, the swap chain and the monitors; true
@@ -196,26 +195,24 @@ public:
                                                  uint32_t mipCount, uint32_t arraySize, uint32_t cpuAccess,
                                                  uint32_t bindFlags, ari::TextureFormat format, uint32_t usage);
     DeviceHandle<ari::Texture> createTexture3D(const ari::TextureInitialData* initialData, uint32_t width,
-                                               uint32_t height, uint32_t depth, uint32_t mipCount,
-                                               uint32_t arraySize, uint32_t cpuAccess, uint32_t bindFlags,
-                                               ari::TextureFormat format, uint32_t usage);
+                                               uint32_t height, uint32_t depth, uint32_t mipCount, uint32_t arraySize,
+                                               uint32_t cpuAccess, uint32_t bindFlags, ari::TextureFormat format,
+                                               uint32_t usage);
     DeviceHandle<ari::ShaderResourceView> createTextureShaderResourceView(ari::Texture& texture,
-                                                                          ari::TextureFormat format,
-                                                                          uint32_t firstMip, uint32_t mipCount,
-                                                                          uint32_t firstSlice, uint32_t sliceCount);
-    DeviceHandle<ari::ShaderResourceView> createBufferShaderResourceView(ari::Buffer& buffer,
-                                                                         ari::TextureFormat format,
-                                                                         uint32_t firstElement,
-                                                                         uint32_t elementCount, uint32_t flags);
+                                                                          ari::TextureFormat format, uint32_t firstMip,
+                                                                          uint32_t mipCount, uint32_t firstSlice,
+                                                                          uint32_t sliceCount);
+    DeviceHandle<ari::ShaderResourceView> createBufferShaderResourceView(ari::Buffer& buffer, ari::TextureFormat format,
+                                                                         uint32_t firstElement, uint32_t elementCount,
+                                                                         uint32_t flags);
     DeviceHandle<ari::UnorderedAccessView> createTextureUnorderedAccessView(ari::Texture& texture,
                                                                             ari::TextureFormat format,
                                                                             uint32_t firstMip, uint32_t mipCount,
-                                                                            uint32_t firstSlice,
-                                                                            uint32_t sliceCount);
+                                                                            uint32_t firstSlice, uint32_t sliceCount);
     DeviceHandle<ari::UnorderedAccessView> createBufferUnorderedAccessView(ari::Buffer& buffer,
                                                                            ari::TextureFormat format,
-                                                                           uint32_t firstElement,
-                                                                           uint32_t elementCount, uint32_t flags);
+                                                                           uint32_t firstElement, uint32_t elementCount,
+                                                                           uint32_t flags);
     DeviceHandle<ari::RenderTargetView> createRenderTargetView(ari::Texture& texture, ari::TextureFormat format,
                                                                uint32_t mip, uint32_t firstSlice);
     DeviceHandle<ari::DepthStencilView> createDepthStencilView(ari::Texture& texture, ari::TextureFormat format,
@@ -232,8 +229,8 @@ public:
     // one goes to the deferred release) and the device's status returns.
     ari::OpStatus createSamplerState(DeviceHandle<ari::SamplerState>& handle, uint8_t addressU, uint8_t addressV,
                                      uint8_t addressW, uint32_t borderColor, uint8_t magFilter, uint8_t minFilter,
-                                     uint8_t mipFilter, float mipLodBias, uint32_t maxAnisotropy,
-                                     uint32_t maxMipLevel, uint8_t comparisonFunc);
+                                     uint8_t mipFilter, float mipLodBias, uint32_t maxAnisotropy, uint32_t maxMipLevel,
+                                     uint8_t comparisonFunc);
     ari::OpStatus createShader(DeviceHandle<ari::Shader>& handle, const void* byteCode, uint64_t size);
     ari::OpStatus createComputePipelineState(DeviceHandle<ari::ComputePipelineState>& handle, ari::Shader* shader,
                                              const uint32_t (&desc)[4]);
@@ -317,8 +314,7 @@ private:
     void listen(const GraphicsSettingPtr& setting, void (RenderContext::*member)(int32_t));
     // Appends a render callback that clears the device's state.
     void queueClearState();
-    ari::OpStatus resetDeviceInternal(const ari::PresentParameters& parameters, WindowMode windowMode,
-                                      bool recreate);
+    ari::OpStatus resetDeviceInternal(const ari::PresentParameters& parameters, WindowMode windowMode, bool recreate);
     // The camera follows a new screen aspect and then the output's.
     void fitCameraToOutput(float aspect);
     // The format the output shows: the display mode's in exclusive full
@@ -345,4 +341,4 @@ private:
     std::atomic<uint32_t> nextQuerySetTicket_{1};
 };
 
-}  // namespace Moo
+} // namespace Moo

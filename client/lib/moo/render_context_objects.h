@@ -50,4 +50,4 @@ public:
     uint32_t frameSize = 0;
 };
 
-}  // namespace Moo
+} // namespace Moo

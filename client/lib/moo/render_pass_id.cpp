@@ -8,8 +8,7 @@ namespace Moo {
 
 namespace {
 
-struct PassRegistry
-{
+struct PassRegistry {
     std::mutex mutex;
     // Keyed by the name itself, so two names never share an index.
     std::map<std::string, uint32_t, std::less<>> indices;

@@ -37,7 +37,7 @@ std::shared_ptr<ari::ResourceView> shared(DeviceHandle<View> view)
     return std::shared_ptr<ari::ResourceView>(view.release(), RenderContextDeleter{});
 }
 
-}  // namespace
+} // namespace
 
 SwapChain::SwapChain(RenderContext& context, OV::Windowing::WindowController& controller)
     : context_(context), controller_(controller)
@@ -60,7 +60,10 @@ const ari::AdapterInfo* SwapChain::selectedAdapterInfo() const
     return device->adapterInfo(static_cast<uint32_t>(device->selectedAdapter()));
 }
 
-bool SwapChain::isDeviceReady() const { return context_.deviceReady(); }
+bool SwapChain::isDeviceReady() const
+{
+    return context_.deviceReady();
+}
 
 int SwapChain::currentOutputIndex() const
 {
@@ -80,7 +83,10 @@ int SwapChain::deviceApi() const
     }
 }
 
-bool SwapChain::canApplyModeNow() const { return !context_.inFrame && context_.deviceReady(); }
+bool SwapChain::canApplyModeNow() const
+{
+    return !context_.inFrame && context_.deviceReady();
+}
 
 OV::Windowing::DisplayMode SwapChain::getClosestExclusiveFullscreenDisplayMode(const DisplayMode& wanted)
 {
@@ -155,7 +161,10 @@ bool SwapChain::applyModeNow(const DisplayMode& mode, uint32_t flags)
     return applyMode(mode, WindowMode::EXCLUSIVE_FULLSCREEN, flags);
 }
 
-bool SwapChain::applyModeNow(WindowMode mode, uint32_t flags) { return applyMode(displayMode, mode, flags); }
+bool SwapChain::applyModeNow(WindowMode mode, uint32_t flags)
+{
+    return applyMode(displayMode, mode, flags);
+}
 
 bool SwapChain::applyCurrentMode(uint32_t flags)
 {
@@ -206,9 +215,8 @@ void SwapChain::fillPresentationParameters(WindowMode mode)
             // An undefined placement keeps the window where it is.
             const Render::Rect window =
                 placement.clientRect.isUndefined() ? controller_.clientRect() : placement.clientRect;
-            const BackBufferSize size =
-                overriddenWindowedSize(windowedWidthOverride, windowedHeightOverride, window.width(), window.height(),
-                                       *adapter);
+            const BackBufferSize size = overriddenWindowedSize(windowedWidthOverride, windowedHeightOverride,
+                                                               window.width(), window.height(), *adapter);
             presentParameters.width = size.width;
             presentParameters.height = size.height;
         }
@@ -274,8 +282,8 @@ void SwapChain::releaseBackBufferViews()
 
 void SwapChain::updateBackBufferDescs()
 {
-    backBufferDesc = backBuffer.texture && !backBuffer.texture->levels.empty() ? backBuffer.texture->levels[0]
-                                                                               : ari::SurfaceDesc{};
+    backBufferDesc =
+        backBuffer.texture && !backBuffer.texture->levels.empty() ? backBuffer.texture->levels[0] : ari::SurfaceDesc{};
     if (depthBuffer.texture && !depthBuffer.texture->levels.empty()) {
         depthBufferDesc = depthBuffer.texture->levels[0];
     }
@@ -283,4 +291,4 @@ void SwapChain::updateBackBufferDescs()
     halfHeight = static_cast<float>(backBufferDesc.height) * 0.5f;
 }
 
-}  // namespace Moo
+} // namespace Moo

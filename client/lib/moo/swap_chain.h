@@ -101,4 +101,4 @@ private:
     std::vector<DisplayMode> displayModes_;
 };
 
-}  // namespace Moo
+} // namespace Moo

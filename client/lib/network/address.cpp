@@ -28,8 +28,14 @@ char* nextTextBuffer()
     return buffer;
 }
 
-const sockaddr_in& asIpv4(const sockaddr_storage& s) { return reinterpret_cast<const sockaddr_in&>(s); }
-const sockaddr_in6& asIpv6(const sockaddr_storage& s) { return reinterpret_cast<const sockaddr_in6&>(s); }
+const sockaddr_in& asIpv4(const sockaddr_storage& s)
+{
+    return reinterpret_cast<const sockaddr_in&>(s);
+}
+const sockaddr_in6& asIpv6(const sockaddr_storage& s)
+{
+    return reinterpret_cast<const sockaddr_in6&>(s);
+}
 
 uint16_t loadLe16(const void* p)
 {
@@ -93,9 +99,12 @@ Address Address::fromSockAddr(const sockaddr* sa, size_t length)
 uint16_t Address::port() const
 {
     switch (type_) {
-    case IPV4: return asIpv4(storage_).sin_port;
-    case IPV6: return asIpv6(storage_).sin6_port;
-    default: return 0;
+    case IPV4:
+        return asIpv4(storage_).sin_port;
+    case IPV6:
+        return asIpv6(storage_).sin6_port;
+    default:
+        return 0;
     }
 }
 
@@ -107,11 +116,20 @@ void Address::setPort(uint16_t networkOrderPort)
         reinterpret_cast<sockaddr_in6&>(storage_).sin6_port = networkOrderPort;
 }
 
-uint16_t Address::hostPort() const { return ntohs(port()); }
+uint16_t Address::hostPort() const
+{
+    return ntohs(port());
+}
 
-uint32_t Address::ipv4AddressBytes() const { return asIpv4(storage_).sin_addr.s_addr; }
+uint32_t Address::ipv4AddressBytes() const
+{
+    return asIpv4(storage_).sin_addr.s_addr;
+}
 
-const uint8_t* Address::ipv6AddressBytes() const { return asIpv6(storage_).sin6_addr.s6_addr; }
+const uint8_t* Address::ipv6AddressBytes() const
+{
+    return asIpv6(storage_).sin6_addr.s6_addr;
+}
 
 bool Address::isSet() const
 {
@@ -129,9 +147,12 @@ bool Address::isSet() const
 socklen_t Address::sockAddrLength() const
 {
     switch (type_) {
-    case IPV4: return sizeof(sockaddr_in);
-    case IPV6: return sizeof(sockaddr_in6);
-    default: return 0;
+    case IPV4:
+        return sizeof(sockaddr_in);
+    case IPV6:
+        return sizeof(sockaddr_in6);
+    default:
+        return 0;
     }
 }
 
@@ -148,8 +169,8 @@ int Address::writeToString(char* buffer, size_t size) const
         unsigned g[8];
         for (int i = 0; i < 8; ++i)
             g[i] = (unsigned(b[2 * i]) << 8) | b[2 * i + 1];
-        return finishText(std::snprintf(buffer, size, "[%x:%x:%x:%x:%x:%x:%x:%x]:%d", g[0], g[1], g[2], g[3],
-                                        g[4], g[5], g[6], g[7], hostPort()),
+        return finishText(std::snprintf(buffer, size, "[%x:%x:%x:%x:%x:%x:%x:%x]:%d", g[0], g[1], g[2], g[3], g[4],
+                                        g[5], g[6], g[7], hostPort()),
                           size);
     }
     return finishText(std::snprintf(buffer, size, "None"), size);
@@ -173,8 +194,8 @@ const char* Address::hostToString() const
         unsigned g[8];
         for (int i = 0; i < 8; ++i)
             g[i] = (unsigned(b[2 * i]) << 8) | b[2 * i + 1];
-        std::snprintf(buffer, kTextBufferSize, "%x:%x:%x:%x:%x:%x:%x:%x", g[0], g[1], g[2], g[3], g[4], g[5],
-                      g[6], g[7]);
+        std::snprintf(buffer, kTextBufferSize, "%x:%x:%x:%x:%x:%x:%x:%x", g[0], g[1], g[2], g[3], g[4], g[5], g[6],
+                      g[7]);
     } else {
         std::snprintf(buffer, kTextBufferSize, "None");
     }
@@ -235,9 +256,12 @@ bool operator==(const Address& a, const Address& b)
 int toAddressFamily(AddressType type)
 {
     switch (type) {
-    case IPV4: return AF_INET;
-    case IPV6: return AF_INET6;
-    case LOCAL: return AF_UNIX;
+    case IPV4:
+        return AF_INET;
+    case IPV6:
+        return AF_INET6;
+    case LOCAL:
+        return AF_UNIX;
     default:
         CRITICAL_MSG("Mercury::toAddressFamily: Unsupported address type");
     }

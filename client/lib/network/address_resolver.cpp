@@ -16,11 +16,16 @@ AddressFamilyPreference addressFamilyPreference = PREFER_IPV4;
 const char* addressFamilyPreferenceName(AddressFamilyPreference preference)
 {
     switch (preference) {
-    case IPV4_ONLY: return "IPv4 only";
-    case IPV6_ONLY: return "IPv6 only";
-    case PREFER_IPV4: return "prefer IPv4";
-    case PREFER_IPV6: return "prefer IPv6";
-    default: return "unspecified";
+    case IPV4_ONLY:
+        return "IPv4 only";
+    case IPV6_ONLY:
+        return "IPv6 only";
+    case PREFER_IPV4:
+        return "prefer IPv4";
+    case PREFER_IPV6:
+        return "prefer IPv6";
+    default:
+        return "unspecified";
     }
 }
 
@@ -35,8 +40,7 @@ int systemHostLookup(const char* host, int family, std::vector<HostAnswer>& answ
     for (const addrinfo* entry = result; entry != nullptr; entry = entry->ai_next) {
         HostAnswer answer;
         answer.family = entry->ai_family;
-        std::memcpy(&answer.address, entry->ai_addr,
-                    std::min<size_t>(entry->ai_addrlen, sizeof answer.address));
+        std::memcpy(&answer.address, entry->ai_addr, std::min<size_t>(entry->ai_addrlen, sizeof answer.address));
         answers.push_back(answer);
     }
     freeaddrinfo(result);

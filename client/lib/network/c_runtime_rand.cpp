@@ -14,6 +14,9 @@ int cRuntimeRand()
     return static_cast<int>((state >> 16) & kCRuntimeRandMax);
 }
 
-void cRuntimeSrand(uint32_t seed) { state = seed; }
+void cRuntimeSrand(uint32_t seed)
+{
+    state = seed;
+}
 
 } // namespace OV::Mercury

@@ -16,7 +16,10 @@ constexpr int kMaxPathMtu = 1500;
 // Stream channels carry their own framing.
 constexpr int kStreamFramingBytes = 12;
 
-bool isStream(int type) { return type == Channel::TCP || type == Channel::WEBSOCKET; }
+bool isStream(int type)
+{
+    return type == Channel::TCP || type == Channel::WEBSOCKET;
+}
 
 // Watches one channel once a second; lives exactly as long as its timer.
 class InactivityTimeoutChecker final : public TimerHandler {
@@ -105,7 +108,10 @@ void Channel::renewBundle()
         bundlePrimer_->primeBundle(*bundle_);
 }
 
-void Channel::stopInactivityDetection() { inactivityTimer_.cancel(); }
+void Channel::stopInactivityDetection()
+{
+    inactivityTimer_.cancel();
+}
 
 void Channel::setBundlePrimer(BundlePrimer* primer)
 {
@@ -134,8 +140,8 @@ void Channel::startInactivityDetection(float seconds)
     inactivityTimer_.cancel();
     const auto timeout = static_cast<uint64_t>(seconds * static_cast<float>(stampsPerSecond()));
     lastReceivedTime_ = EventTimeStampProvider::getEventTimestamp();
-    inactivityTimer_ = networkInterface_.dispatcher().addTimer(
-        1000000, new InactivityTimeoutChecker(*this, timeout), nullptr, "ChannelInactivity");
+    inactivityTimer_ = networkInterface_.dispatcher().addTimer(1000000, new InactivityTimeoutChecker(*this, timeout),
+                                                               nullptr, "ChannelInactivity");
 }
 
 void Channel::packetSizeLimit(int n)

@@ -8,7 +8,10 @@
 
 namespace OV::Mercury {
 
-bool ChannelMap::add(UDPChannel& channel) { return channels_.try_emplace(channel.addr(), &channel).second; }
+bool ChannelMap::add(UDPChannel& channel)
+{
+    return channels_.try_emplace(channel.addr(), &channel).second;
+}
 
 void ChannelMap::remove(UDPChannel& channel)
 {

@@ -86,13 +86,25 @@ struct SHAChecksumScheme::Context {
     ~Context() { EVP_MD_CTX_free(digest); }
 };
 
-ChecksumSchemePtr SHAChecksumScheme::create() { return ChecksumSchemePtr(new SHAChecksumScheme); }
+ChecksumSchemePtr SHAChecksumScheme::create()
+{
+    return ChecksumSchemePtr(new SHAChecksumScheme);
+}
 
-SHAChecksumScheme::SHAChecksumScheme() : context_(new Context) { resetState(); }
+SHAChecksumScheme::SHAChecksumScheme() : context_(new Context)
+{
+    resetState();
+}
 
-SHAChecksumScheme::~SHAChecksumScheme() { delete context_; }
+SHAChecksumScheme::~SHAChecksumScheme()
+{
+    delete context_;
+}
 
-void SHAChecksumScheme::addData(const void* data, size_t size) { EVP_DigestUpdate(context_->digest, data, size); }
+void SHAChecksumScheme::addData(const void* data, size_t size)
+{
+    EVP_DigestUpdate(context_->digest, data, size);
+}
 
 void SHAChecksumScheme::writeChecksum(BinaryOStream& out)
 {
@@ -102,7 +114,10 @@ void SHAChecksumScheme::writeChecksum(BinaryOStream& out)
     out.addBlob(digest, static_cast<int32_t>(length));
 }
 
-void SHAChecksumScheme::resetState() { EVP_DigestInit_ex(context_->digest, EVP_sha256(), nullptr); }
+void SHAChecksumScheme::resetState()
+{
+    EVP_DigestInit_ex(context_->digest, EVP_sha256(), nullptr);
+}
 
 struct EllipticCurveChecksumScheme::Key {
     EVP_PKEY* key = nullptr;
@@ -132,7 +147,10 @@ EllipticCurveChecksumScheme::EllipticCurveChecksumScheme(const std::string& pemP
     key_->key = key;
 }
 
-EllipticCurveChecksumScheme::~EllipticCurveChecksumScheme() { delete key_; }
+EllipticCurveChecksumScheme::~EllipticCurveChecksumScheme()
+{
+    delete key_;
+}
 
 int EllipticCurveChecksumScheme::checksumSize() const
 {
@@ -144,7 +162,10 @@ void EllipticCurveChecksumScheme::addData(const void* data, size_t size)
     collected_.append(static_cast<const char*>(data), size);
 }
 
-void EllipticCurveChecksumScheme::writeChecksum(BinaryOStream&) { setLastError("Attempted to sign with public key"); }
+void EllipticCurveChecksumScheme::writeChecksum(BinaryOStream&)
+{
+    setLastError("Attempted to sign with public key");
+}
 
 bool EllipticCurveChecksumScheme::readAndVerify(BinaryIStream& in)
 {

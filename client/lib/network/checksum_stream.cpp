@@ -24,7 +24,10 @@ int32_t ChecksumIStream::remainingLength() const
     return std::max(0, left - (scheme_ ? scheme_->checksumSize() : 0));
 }
 
-void ChecksumIStream::finish() { retrieve(remainingLength()); }
+void ChecksumIStream::finish()
+{
+    retrieve(remainingLength());
+}
 
 bool ChecksumIStream::verify(BinaryOStream* copy)
 {

@@ -12,10 +12,7 @@ namespace OV {
 // itself is never handed out as data.
 class ChecksumIStream final : public BinaryIStream {
 public:
-    ChecksumIStream(BinaryIStream& wrapped, ChecksumSchemePtr scheme)
-        : wrapped_(wrapped), scheme_(std::move(scheme))
-    {
-    }
+    ChecksumIStream(BinaryIStream& wrapped, ChecksumSchemePtr scheme) : wrapped_(wrapped), scheme_(std::move(scheme)) {}
 
     const void* retrieve(int32_t nBytes) override;
     int32_t remainingLength() const override;

@@ -26,7 +26,10 @@ const void* CompressionIStream::retrieve(int32_t nBytes)
     return data;
 }
 
-int32_t CompressionIStream::remainingLength() const { return valid_ ? in_.remainingLength() : 0; }
+int32_t CompressionIStream::remainingLength() const
+{
+    return valid_ ? in_.remainingLength() : 0;
+}
 
 void CompressionIStream::finish()
 {

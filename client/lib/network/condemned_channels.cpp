@@ -14,7 +14,10 @@ constexpr int64_t kCheckPeriodMicros = 60000000;
 
 } // namespace
 
-CondemnedChannels::~CondemnedChannels() { timer_.cancel(); }
+CondemnedChannels::~CondemnedChannels()
+{
+    timer_.cancel();
+}
 
 void CondemnedChannels::finish(UDPChannel& channel)
 {
@@ -43,11 +46,14 @@ void CondemnedChannels::add(UDPChannel& channel)
     }
     channels_.insert(&channel);
     if (!timer_.isSet())
-        timer_ = channel.networkInterface().dispatcher().addTimer(kCheckPeriodMicros, this, nullptr,
-                                                                  "CondemnedChannels");
+        timer_ =
+            channel.networkInterface().dispatcher().addTimer(kCheckPeriodMicros, this, nullptr, "CondemnedChannels");
 }
 
-void CondemnedChannels::removeChannel(UDPChannel& channel) { channels_.erase(&channel); }
+void CondemnedChannels::removeChannel(UDPChannel& channel)
+{
+    channels_.erase(&channel);
+}
 
 bool CondemnedChannels::deleteFinishedChannels()
 {
@@ -74,6 +80,9 @@ bool CondemnedChannels::hasUnackedPackets() const
     return false;
 }
 
-void CondemnedChannels::handleTimeout(TimerHandle, void*) { deleteFinishedChannels(); }
+void CondemnedChannels::handleTimeout(TimerHandle, void*)
+{
+    deleteFinishedChannels();
+}
 
 } // namespace OV::Mercury

@@ -48,7 +48,10 @@ int findFormat(const uint8_t* bytes, uint8_t lastOctet)
     return -1;
 }
 
-bool formatInRange(int32_t format) { return static_cast<uint32_t>(format) < kFormats.size(); }
+bool formatInRange(int32_t format)
+{
+    return static_cast<uint32_t>(format) < kFormats.size();
+}
 
 } // namespace
 

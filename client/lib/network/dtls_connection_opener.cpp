@@ -108,11 +108,20 @@ SecureConnectionBase::~SecureConnectionBase()
     needsInit_ = true;
 }
 
-void SecureConnectionBase::allowUnverifiedPeers(bool allow) { unverifiedPeersAllowed = allow; }
+void SecureConnectionBase::allowUnverifiedPeers(bool allow)
+{
+    unverifiedPeersAllowed = allow;
+}
 
-int32_t SecureConnectionBase::verbosityLevel() const { return networkInterface_.verbosityLevel(); }
+int32_t SecureConnectionBase::verbosityLevel() const
+{
+    return networkInterface_.verbosityLevel();
+}
 
-bool SecureConnectionBase::isConnected() const { return session_ != nullptr && SSL_is_init_finished(session_); }
+bool SecureConnectionBase::isConnected() const
+{
+    return session_ != nullptr && SSL_is_init_finished(session_);
+}
 
 void SecureConnectionBase::freeSession()
 {
@@ -284,14 +293,20 @@ DtlsConnectionOpener::~DtlsConnectionOpener()
 
 bool DtlsConnectionOpener::registerForInput()
 {
-    isRegistered_ = networkInterface_.dispatcher().poller().registerForRead(endpoint_.fileno(), this,
-                                                                           "DtlsConnectionOpener");
+    isRegistered_ =
+        networkInterface_.dispatcher().poller().registerForRead(endpoint_.fileno(), this, "DtlsConnectionOpener");
     return isRegistered_;
 }
 
-SSL_CTX* DtlsConnectionOpener::createContext() { return SSL_CTX_new(DTLS_method()); }
+SSL_CTX* DtlsConnectionOpener::createContext()
+{
+    return SSL_CTX_new(DTLS_method());
+}
 
-void DtlsConnectionOpener::setContextInfoCallback() { SSL_CTX_set_info_callback(context_, contextInfo); }
+void DtlsConnectionOpener::setContextInfoCallback()
+{
+    SSL_CTX_set_info_callback(context_, contextInfo);
+}
 
 void DtlsConnectionOpener::prepareSession()
 {
@@ -358,8 +373,8 @@ int DtlsConnectionOpener::completeHandshake()
     // The attempt is over: its time limit no longer applies.
     connectionTimer_.cancel();
     if (networkInterface_.channelMap().find(server_) != nullptr) {
-        OV_LOGF(Logging::Level::Info, nullptr, "DtlsConnectionOpener::completeHandshake: A channel to %s already exists!\n",
-                server_.c_str());
+        OV_LOGF(Logging::Level::Info, nullptr,
+                "DtlsConnectionOpener::completeHandshake: A channel to %s already exists!\n", server_.c_str());
         endpoint_.close();
         freeSession();
         listener_.onConnectionFailed(REASON_GENERAL_NETWORK);

@@ -36,7 +36,10 @@ SmartPointer<EncryptionFilter> EncryptionFilter::create(BlockCipherPtr cipher)
     return SmartPointer<EncryptionFilter>(new EncryptionFilter(std::move(cipher)));
 }
 
-int EncryptionFilter::maxSpareSize() const { return static_cast<int>(cipher_->blockSize()) + 4; }
+int EncryptionFilter::maxSpareSize() const
+{
+    return static_cast<int>(cipher_->blockSize()) + 4;
+}
 
 int EncryptionFilter::encrypt(const uint8_t* source, uint8_t* destination, int32_t length) const
 {
@@ -111,8 +114,7 @@ Reason EncryptionFilter::send(PacketSender& sender, const Address& address, Pack
     return sender.basicSendWithRetries(address, enciphered.get());
 }
 
-Reason EncryptionFilter::recv(PacketReceiver& receiver, const Address& address, PacketPtr packet,
-                              ReceivingStats* stats)
+Reason EncryptionFilter::recv(PacketReceiver& receiver, const Address& address, PacketPtr packet, ReceivingStats* stats)
 {
     const bool verbose = receiver.networkInterface().verbosityLevel() > 0;
     if (!isValid()) {
@@ -130,8 +132,7 @@ Reason EncryptionFilter::recv(PacketReceiver& receiver, const Address& address, 
     if (magic != kMagic) {
         if (verbose)
             OV_LOGF(Logging::Level::Info, nullptr,
-                    "EncryptionFilter::recv: Dropping packet with invalid magic 0x%x (expected 0x%x)\n", magic,
-                    kMagic);
+                    "EncryptionFilter::recv: Dropping packet with invalid magic 0x%x (expected 0x%x)\n", magic, kMagic);
         return drop(stats);
     }
     const int32_t wastage = packet->data()[length - 1];

@@ -39,8 +39,7 @@ bool parseDottedQuad(const char* text, Address& address)
         return false;
     // No range check: each number is shifted in whole, as peers have always
     // read these texts.
-    const uint32_t hostOrder =
-        ((((uint32_t(a) << 8) | uint32_t(b)) << 8 | uint32_t(c)) << 8) | uint32_t(d);
+    const uint32_t hostOrder = ((((uint32_t(a) << 8) | uint32_t(b)) << 8 | uint32_t(c)) << 8) | uint32_t(d);
     sockaddr_storage storage{};
     auto& sin = reinterpret_cast<sockaddr_in&>(storage);
     sin.sin_family = AF_INET;
@@ -55,8 +54,8 @@ bool parseBracketedIpv6(const char* text, Address& address)
 {
     unsigned groups[8];
     int consumed = 0;
-    if (std::sscanf(text, "[%x:%x:%x:%x:%x:%x:%x:%x]%n", &groups[0], &groups[1], &groups[2], &groups[3],
-                    &groups[4], &groups[5], &groups[6], &groups[7], &consumed) != 8 ||
+    if (std::sscanf(text, "[%x:%x:%x:%x:%x:%x:%x:%x]%n", &groups[0], &groups[1], &groups[2], &groups[3], &groups[4],
+                    &groups[5], &groups[6], &groups[7], &consumed) != 8 ||
         consumed == 0)
         return false;
     sockaddr_storage storage{};
@@ -83,7 +82,10 @@ bool queryAddress(int fd, bool remote, Address& address)
 
 } // namespace
 
-Endpoint::~Endpoint() { close(); }
+Endpoint::~Endpoint()
+{
+    close();
+}
 
 int Endpoint::close()
 {
@@ -152,7 +154,10 @@ int Endpoint::implRecvFrom(void* buffer, size_t size, int flags, sockaddr* from,
     return static_cast<int>(::recvfrom(fd_, buffer, size, flags, from, fromLength));
 }
 
-int Endpoint::implRecv(void* buffer, size_t size) { return static_cast<int>(::recv(fd_, buffer, size, 0)); }
+int Endpoint::implRecv(void* buffer, size_t size)
+{
+    return static_cast<int>(::recv(fd_, buffer, size, 0));
+}
 
 void Endpoint::socket(int socketType, AddressType addressType)
 {
@@ -177,7 +182,10 @@ int Endpoint::setNoDelay()
     return setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
-int Endpoint::pendingInputBytes(int& count) const { return ioctl(fd_, FIONREAD, &count); }
+int Endpoint::pendingInputBytes(int& count) const
+{
+    return ioctl(fd_, FIONREAD, &count);
+}
 
 int Endpoint::socketError(int& error) const
 {
@@ -188,9 +196,15 @@ int Endpoint::socketError(int& error) const
     return result;
 }
 
-int Endpoint::shutdownSend() { return ::shutdown(fd_, SHUT_WR); }
+int Endpoint::shutdownSend()
+{
+    return ::shutdown(fd_, SHUT_WR);
+}
 
-int Endpoint::bind(const Address& address) { return ::bind(fd_, address.sockAddr(), address.sockAddrLength()); }
+int Endpoint::bind(const Address& address)
+{
+    return ::bind(fd_, address.sockAddr(), address.sockAddrLength());
+}
 
 int Endpoint::connect(const Address& address)
 {
@@ -220,7 +234,10 @@ Address Endpoint::getRemoteAddress() const
     return address;
 }
 
-const char* Endpoint::c_str() const { return getLocalAddress().c_str(); }
+const char* Endpoint::c_str() const
+{
+    return getLocalAddress().c_str();
+}
 
 int Endpoint::hostToAddress(const char* text, Address& address, AddressType typeFilter)
 {

@@ -12,7 +12,10 @@ constexpr int64_t kReportPeriodMicros = 2000000;
 constexpr double kReportPeriodSeconds = 2.0;
 constexpr double kForgetAfterSeconds = 10.0;
 
-uint64_t now() { return EventTimeStampProvider::getEventTimestamp(); }
+uint64_t now()
+{
+    return EventTimeStampProvider::getEventTimestamp();
+}
 
 bool olderThan(uint64_t since, uint64_t now, double seconds)
 {
@@ -57,8 +60,7 @@ void ErrorReporter::reportPendingErrors(bool reportAll)
     const uint64_t time = now();
     for (auto it = records_.begin(); it != records_.end();) {
         Record& record = it->second;
-        const bool recent =
-            static_cast<double>(time - record.reportedAt) < kReportPeriodSeconds * stampsPerSecond();
+        const bool recent = static_cast<double>(time - record.reportedAt) < kReportPeriodSeconds * stampsPerSecond();
         if ((reportAll || !recent) && record.pendingCount != 0) {
             outputErrorString(*it, time);
             record.reportedAt = time;
@@ -71,7 +73,10 @@ void ErrorReporter::reportPendingErrors(bool reportAll)
     }
 }
 
-void ErrorReporter::handleTimeout(TimerHandle, void*) { reportPendingErrors(false); }
+void ErrorReporter::handleTimeout(TimerHandle, void*)
+{
+    reportPendingErrors(false);
+}
 
 void ErrorReporter::outputErrorString(const Records::value_type& entry, uint64_t now)
 {

@@ -4,9 +4,9 @@
 #include <map>
 #include <utility>
 
+#include "cstdmf/timer_handle.h"
 #include "network/address.h"
 #include "network/reason.h"
-#include "cstdmf/timer_handle.h"
 
 namespace OV::Mercury {
 

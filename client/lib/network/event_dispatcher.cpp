@@ -10,7 +10,8 @@
 namespace OV::Mercury {
 
 EventDispatcher::EventDispatcher()
-    : frequentTasks_(std::make_unique<FrequentTasks>()), poller_(EventPoller::createPoller()), errorReporter_(std::make_unique<ErrorReporter>(*this))
+    : frequentTasks_(std::make_unique<FrequentTasks>()), poller_(EventPoller::createPoller()),
+      errorReporter_(std::make_unique<ErrorReporter>(*this))
 {
 }
 
@@ -50,8 +51,8 @@ TimerHandle EventDispatcher::addTimerCommon(int64_t intervalMicros, TimerHandler
     if (intervalMicros <= 0)
         return TimerHandle();
     const auto interval = static_cast<uint64_t>(static_cast<double>(intervalMicros) * stampsPerMicrosecond());
-    return timeQueue_.add(EventTimeStampProvider::getEventTimestamp() + interval, repeat ? interval : 0, handler,
-                          arg, name);
+    return timeQueue_.add(EventTimeStampProvider::getEventTimestamp() + interval, repeat ? interval : 0, handler, arg,
+                          name);
 }
 
 void EventDispatcher::attachChild(EventDispatcher* child)
@@ -76,9 +77,15 @@ void EventDispatcher::detachChild(EventDispatcher* child)
     children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
 }
 
-bool EventDispatcher::deregisterForRead(int fd) { return poller_->deregisterForRead(fd); }
+bool EventDispatcher::deregisterForRead(int fd)
+{
+    return poller_->deregisterForRead(fd);
+}
 
-bool EventDispatcher::deregisterForWrite(int fd) { return poller_->deregisterForWrite(fd); }
+bool EventDispatcher::deregisterForWrite(int fd)
+{
+    return poller_->deregisterForWrite(fd);
+}
 
 DispatcherCoupling::DispatcherCoupling(EventDispatcher& parent, EventDispatcher& child)
     : FrequentTask("DispatcherCoupling"), parent_(parent), child_(child)
@@ -86,6 +93,9 @@ DispatcherCoupling::DispatcherCoupling(EventDispatcher& parent, EventDispatcher&
     parent_.registerFrequentTask(this);
 }
 
-DispatcherCoupling::~DispatcherCoupling() { parent_.unregisterFrequentTask(this); }
+DispatcherCoupling::~DispatcherCoupling()
+{
+    parent_.unregisterFrequentTask(this);
+}
 
 } // namespace OV::Mercury

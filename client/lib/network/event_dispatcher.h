@@ -28,8 +28,7 @@ public:
     void requestBreak() { breakRequested_ = true; }
 
     // A timer of intervalMicros; a null handle for an interval of 0 or less.
-    TimerHandle addTimerCommon(int64_t intervalMicros, TimerHandler* handler, void* arg, bool repeat,
-                               const char* name);
+    TimerHandle addTimerCommon(int64_t intervalMicros, TimerHandler* handler, void* arg, bool repeat, const char* name);
     TimerHandle addTimer(int64_t intervalMicros, TimerHandler* handler, void* arg, const char* name)
     {
         return addTimerCommon(intervalMicros, handler, arg, true, name);

@@ -30,7 +30,10 @@ bool InputHandlerEntry::handleErrorNotification(int fd)
     return handler_->handleErrorNotification(fd);
 }
 
-std::unique_ptr<EventPoller> EventPoller::createPoller() { return std::make_unique<SelectPoller>(); }
+std::unique_ptr<EventPoller> EventPoller::createPoller()
+{
+    return std::make_unique<SelectPoller>();
+}
 
 bool EventPoller::registerForRead(int fd, InputNotificationHandler* handler, const char* name)
 {

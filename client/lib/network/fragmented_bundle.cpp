@@ -18,7 +18,10 @@ FragmentedBundle::FragmentedBundle(PacketPtr first)
 {
 }
 
-FragmentedBundle::~FragmentedBundle() { releaseChain(chain_); }
+FragmentedBundle::~FragmentedBundle()
+{
+    releaseChain(chain_);
+}
 
 bool FragmentedBundle::isStale() const
 {

@@ -7,7 +7,10 @@ namespace OV::Mercury {
 
 namespace {
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 std::string lowered(const std::string& text)
 {
@@ -23,10 +26,19 @@ bool isTokenChar(unsigned char c)
     return c != 0 && std::strchr("!#$%&'*+-.^_`|~", c) != nullptr;
 }
 
-bool isPrintable(unsigned char c) { return c >= 0x20 && c <= 0x7E; }
-bool isBlank(unsigned char c) { return c == ' ' || c == '\t'; }
+bool isPrintable(unsigned char c)
+{
+    return c >= 0x20 && c <= 0x7E;
+}
+bool isBlank(unsigned char c)
+{
+    return c == ' ' || c == '\t';
+}
 
-bool atLineEnd(const char* at, const char* end) { return end - at >= 2 && at[0] == '\r' && at[1] == '\n'; }
+bool atLineEnd(const char* at, const char* end)
+{
+    return end - at >= 2 && at[0] == '\r' && at[1] == '\n';
+}
 
 // Reads a field value up to its CR LF; at is left after the CR LF.
 bool readValue(const char*& at, const char* end, std::string& value)
@@ -89,7 +101,10 @@ bool allOf(const std::string& text, bool (*test)(unsigned char))
     return std::all_of(text.begin(), text.end(), [test](char c) { return test(static_cast<unsigned char>(c)); });
 }
 
-bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool isDigit(unsigned char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // An unsigned decimal filling [begin, end) exactly.
 bool readNumber(const std::string& text, size_t begin, size_t end, uint32_t& number)
@@ -164,7 +179,10 @@ std::string HTTPMessage::getHeader(const std::string& name) const
     return it == headers_->end() ? std::string() : it->second;
 }
 
-bool HTTPMessage::hasHeader(const std::string& name) const { return headers_->count(name) != 0; }
+bool HTTPMessage::hasHeader(const std::string& name) const
+{
+    return headers_->count(name) != 0;
+}
 
 bool HTTPMessage::headerEquals(const std::string& name, const std::string& expected) const
 {

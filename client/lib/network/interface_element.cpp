@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <limits>
 
-#include "cstdmf/log.h"
 #include "cstdmf/error_message.h"
+#include "cstdmf/log.h"
 #include "network/traffic_stats.h"
 #include "network/udp_bundle.h"
 
@@ -17,7 +17,10 @@ namespace {
 constexpr int32_t kRequestHeaderSize = 6;
 
 // The value that marks the special form in a field of the given width.
-int64_t allOnes(int32_t width) { return (int64_t(1) << (8 * width)) - 1; }
+int64_t allOnes(int32_t width)
+{
+    return (int64_t(1) << (8 * width)) - 1;
+}
 
 } // namespace
 
@@ -69,9 +72,10 @@ int InterfaceElement::compressLength(uint8_t* header, int32_t length, UDPBundle*
 
     if (lengthFormat_ == LENGTH_FIXED) {
         if (length != lengthArg_)
-            CRITICAL_MSG("Mercury::InterfaceElement::compressLength( %s ): Fixed length message has wrong length (%d "
-                         "instead of %d)\n",
-                         c_str(), length, lengthArg_);
+            CRITICAL_MSG(
+                "Mercury::InterfaceElement::compressLength( %s ): Fixed length message has wrong length (%d "
+                "instead of %d)\n",
+                c_str(), length, lengthArg_);
         return 0;
     }
     if (lengthFormat_ != LENGTH_VARIABLE) {
@@ -140,16 +144,15 @@ int32_t InterfaceElement::expandLength(uint8_t* header, Packet* packet, bool isR
     return packet != nullptr ? specialExpandLength(header, packet, isRequest) : -1;
 }
 
-bool InterfaceElement::specialCompressLength(uint8_t* header, int32_t length, Packet* firstPacket,
-                                             bool isRequest) const
+bool InterfaceElement::specialCompressLength(uint8_t* header, int32_t length, Packet* firstPacket, bool isRequest) const
 {
     Packet* packet = firstPacket;
     while (packet != nullptr &&
            !(header >= packet->data() + Packet::HEADER_SIZE && header < packet->data() + packet->msgEndOffset))
         packet = packet->next.get();
     if (packet == nullptr) {
-        OV_LOGF(Logging::Level::Error, "Network", "InterfaceElement::specialCompressLength( %s ): data not in any packets\n",
-                c_str());
+        OV_LOGF(Logging::Level::Error, "Network",
+                "InterfaceElement::specialCompressLength( %s ): data not in any packets\n", c_str());
         return false;
     }
 
@@ -163,8 +166,8 @@ bool InterfaceElement::specialCompressLength(uint8_t* header, int32_t length, Pa
     const bool tailFound = tail.advance(length);
     BundleDataPos tailEnd = tail;
     if (!tailFound || !tailEnd.advance(3)) {
-        OV_LOGF(Logging::Level::Error, "Network", "InterfaceElement::specialCompressLength( %s ): tail not in packets.\n",
-                c_str());
+        OV_LOGF(Logging::Level::Error, "Network",
+                "InterfaceElement::specialCompressLength( %s ): tail not in packets.\n", c_str());
         return false;
     }
     auto remaining = static_cast<uint32_t>(length);

@@ -9,7 +9,10 @@ InterfaceTable::InterfaceTable(EventDispatcher& dispatcher)
 {
 }
 
-InterfaceTable::~InterfaceTable() { timer_.cancel(); }
+InterfaceTable::~InterfaceTable()
+{
+    timer_.cancel();
+}
 
 void InterfaceTable::serve(const InterfaceElement& element, uint8_t id, InputMessageHandler* handler)
 {

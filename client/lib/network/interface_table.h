@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include "cstdmf/timer_handle.h"
 #include "network/input_message_handler.h"
 #include "network/interface_element.h"
-#include "cstdmf/timer_handle.h"
 
 namespace OV::Mercury {
 

@@ -90,9 +90,15 @@ bool TransportWrapper::waitFor(Endpoint* endpoint, bool forWriting)
     return false;
 }
 
-bool TransportWrapper::waitUntilReadyToSend() { return waitFor(outEndpoint_, true); }
+bool TransportWrapper::waitUntilReadyToSend()
+{
+    return waitFor(outEndpoint_, true);
+}
 
-bool TransportWrapper::waitUntilReadyToRecv() { return waitFor(inEndpoint_, false); }
+bool TransportWrapper::waitUntilReadyToRecv()
+{
+    return waitFor(inEndpoint_, false);
+}
 
 TCPTransportWrapper::TCPTransportWrapper(std::unique_ptr<Endpoint> endpoint)
     : TransportWrapper(endpoint.get(), endpoint.get(), endpoint->getRemoteAddress()),
@@ -308,8 +314,7 @@ Reason OVMachineDNetwork::queryHostWithMessageFromSource(uint32_t destination, M
     return REASON_SUCCESS;
 }
 
-int OVMachineDNetwork::announceProcess(const Address& address, const std::string& name, uint16_t id,
-                                       bool isRegister)
+int OVMachineDNetwork::announceProcess(const Address& address, const std::string& name, uint16_t id, bool isRegister)
 {
     if (name.empty())
         return 0;

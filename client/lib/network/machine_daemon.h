@@ -92,8 +92,8 @@ public:
 
     // Sends message to the daemon at destination (network order) from the
     // source address and hands the reply's messages to handler.
-    Mercury::Reason queryHostWithMessageFromSource(uint32_t destination, MachineGuardMessage& message,
-                                                   uint32_t source, MachineGuardMessage::ReplyHandler* handler);
+    Mercury::Reason queryHostWithMessageFromSource(uint32_t destination, MachineGuardMessage& message, uint32_t source,
+                                                   MachineGuardMessage::ReplyHandler* handler);
     // Registers or deregisters the process behind an interface; 0 without
     // sending for an empty name, -1 when no process message came back.
     int announceProcess(const Mercury::Address& address, const std::string& name, uint16_t id, bool isRegister);

@@ -70,7 +70,10 @@ uint32_t readUidFromEnvironment()
     return (end == text || *end != '\0') ? 0 : static_cast<uint32_t>(value);
 }
 
-void combineHigh(uint32_t& value, uint16_t high) { value = (value & 0xFFFF) | (uint32_t(high) << 16); }
+void combineHigh(uint32_t& value, uint16_t high)
+{
+    value = (value & 0xFFFF) | (uint32_t(high) << 16);
+}
 
 // Reads a count of entries, each at least one byte, without trusting it for
 // more room than the stream holds.
@@ -554,8 +557,7 @@ void fieldsOf(F& f, ConnectionAnnounceMessage& m)
 {
     f.header(m);
     const size_t n = f.template count<uint16_t>(m.topLevelNodes, UINT16_MAX);
-    f.boundedItems(m.topLevelNodes, n, 4,
-                   "ConnectionAnnounceMessage::readImpl: Not enough bytes on stream for address",
+    f.boundedItems(m.topLevelNodes, n, 4, "ConnectionAnnounceMessage::readImpl: Not enough bytes on stream for address",
                    [](auto& g, uint32_t& address) { g.raw32(address); });
     f.u8(m.status);
 }
@@ -609,7 +611,10 @@ void writeExtensionOf(BinaryOStream& out, M& message)
 
 MachineGuardMessage::MachineGuardMessage(uint8_t kind) : kind(kind), seq(nextSequence()) {}
 
-void MachineGuardMessage::seedSequence(uint16_t value) { sequenceCounter = value; }
+void MachineGuardMessage::seedSequence(uint16_t value)
+{
+    sequenceCounter = value;
+}
 
 void MachineGuardMessage::refreshSeq()
 {
@@ -626,21 +631,40 @@ const char* MachineGuardMessage::shared(const std::string& text)
 
 const char* MachineGuardMessage::kindName() const
 {
-    static const char* const names[] = {
-        "** UNKNOWN **", "WHOLE_MACHINE", "PROCESS", "PROCESS_STATS", "LISTENER", "CREATE", "SIGNAL", "TAGS",
-        "USER", "PID", "RESET", "ERROR", "QUERY_INTERFACE", "CREATE_WITH_ARGS", "HIGH_PRECISION",
-        "MACHINE_PLATFORM", "SIGNAL_LISTENER", "BROADCAST_WRAPPER", "RESPONSE_WRAPPER",
-        "SERVER_APP_STATE_NOTIFICATION", "CONNECTION_ANNOUNCE", "TREE_STATUS", "UPDATE_HOST_STATUS",
-        "GET_HOST_STATUS"};
+    static const char* const names[] = {"** UNKNOWN **",
+                                        "WHOLE_MACHINE",
+                                        "PROCESS",
+                                        "PROCESS_STATS",
+                                        "LISTENER",
+                                        "CREATE",
+                                        "SIGNAL",
+                                        "TAGS",
+                                        "USER",
+                                        "PID",
+                                        "RESET",
+                                        "ERROR",
+                                        "QUERY_INTERFACE",
+                                        "CREATE_WITH_ARGS",
+                                        "HIGH_PRECISION",
+                                        "MACHINE_PLATFORM",
+                                        "SIGNAL_LISTENER",
+                                        "BROADCAST_WRAPPER",
+                                        "RESPONSE_WRAPPER",
+                                        "SERVER_APP_STATE_NOTIFICATION",
+                                        "CONNECTION_ANNOUNCE",
+                                        "TREE_STATUS",
+                                        "UPDATE_HOST_STATUS",
+                                        "GET_HOST_STATUS"};
     static char buffer[64];
     const char* name = kind < std::size(names) ? names[kind] : (kind == 64 ? "ANNOUNCE" : names[0]);
     std::snprintf(buffer, sizeof buffer, "%s", name);
     return buffer;
 }
 
-const char* MachineGuardMessage::describe() { return kindName(); }
-
-
+const char* MachineGuardMessage::describe()
+{
+    return kindName();
+}
 
 std::unique_ptr<MachineGuardMessage> MachineGuardMessage::create(BinaryIStream& in)
 {
@@ -651,31 +675,81 @@ std::unique_ptr<MachineGuardMessage> MachineGuardMessage::create(BinaryIStream& 
     const uint8_t kind = start[0];
     std::unique_ptr<MachineGuardMessage> message;
     switch (kind) {
-    case 1: message = std::make_unique<WholeMachineMessage>(); break;
-    case 2: message = std::make_unique<ProcessMessage>(); break;
-    case 3: message = std::make_unique<ProcessStatsMessage>(); break;
-    case 4: message = std::make_unique<ListenerMessage>(); break;
-    case 5: message = std::make_unique<CreateMessage>(); break;
-    case 6: message = std::make_unique<SignalMessage>(); break;
-    case 7: message = std::make_unique<TagsMessage>(); break;
-    case 8: message = std::make_unique<UserMessage>(); break;
-    case 9: message = std::make_unique<PidMessage>(); break;
-    case 10: message = std::make_unique<ResetMessage>(); break;
-    case 11: message = std::make_unique<ErrorMessage>(); break;
-    case 12: message = std::make_unique<QueryInterfaceMessage>(); break;
-    case 13: message = std::make_unique<CreateWithArgsMessage>(); break;
-    case 14: message = std::make_unique<HighPrecisionMachineMessage>(); break;
-    case 15: message = std::make_unique<MachinePlatformMessage>(); break;
-    case 16: message = std::make_unique<SignalListenerMessage>(); break;
-    case 17: message = std::make_unique<BroadcastWrapperMessage>(); break;
-    case 18: message = std::make_unique<ResponseWrapperMessage>(); break;
-    case 19: message = std::make_unique<ServerAppStateNotificationMessage>(); break;
-    case 20: message = std::make_unique<ConnectionAnnounceMessage>(); break;
-    case 21: message = std::make_unique<TreeStatusMessage>(); break;
-    case 22: message = std::make_unique<UpdateHostStatusMessage>(); break;
-    case 23: message = std::make_unique<GetHostStatusMessage>(); break;
-    case 64: message = std::make_unique<MachinedAnnounceMessage>(); break;
-    default: message = std::make_unique<UnknownMessage>(kind); break;
+    case 1:
+        message = std::make_unique<WholeMachineMessage>();
+        break;
+    case 2:
+        message = std::make_unique<ProcessMessage>();
+        break;
+    case 3:
+        message = std::make_unique<ProcessStatsMessage>();
+        break;
+    case 4:
+        message = std::make_unique<ListenerMessage>();
+        break;
+    case 5:
+        message = std::make_unique<CreateMessage>();
+        break;
+    case 6:
+        message = std::make_unique<SignalMessage>();
+        break;
+    case 7:
+        message = std::make_unique<TagsMessage>();
+        break;
+    case 8:
+        message = std::make_unique<UserMessage>();
+        break;
+    case 9:
+        message = std::make_unique<PidMessage>();
+        break;
+    case 10:
+        message = std::make_unique<ResetMessage>();
+        break;
+    case 11:
+        message = std::make_unique<ErrorMessage>();
+        break;
+    case 12:
+        message = std::make_unique<QueryInterfaceMessage>();
+        break;
+    case 13:
+        message = std::make_unique<CreateWithArgsMessage>();
+        break;
+    case 14:
+        message = std::make_unique<HighPrecisionMachineMessage>();
+        break;
+    case 15:
+        message = std::make_unique<MachinePlatformMessage>();
+        break;
+    case 16:
+        message = std::make_unique<SignalListenerMessage>();
+        break;
+    case 17:
+        message = std::make_unique<BroadcastWrapperMessage>();
+        break;
+    case 18:
+        message = std::make_unique<ResponseWrapperMessage>();
+        break;
+    case 19:
+        message = std::make_unique<ServerAppStateNotificationMessage>();
+        break;
+    case 20:
+        message = std::make_unique<ConnectionAnnounceMessage>();
+        break;
+    case 21:
+        message = std::make_unique<TreeStatusMessage>();
+        break;
+    case 22:
+        message = std::make_unique<UpdateHostStatusMessage>();
+        break;
+    case 23:
+        message = std::make_unique<GetHostStatusMessage>();
+        break;
+    case 64:
+        message = std::make_unique<MachinedAnnounceMessage>();
+        break;
+    default:
+        message = std::make_unique<UnknownMessage>(kind);
+        break;
     }
     // Read from a copy of the bytes, so a failed read can start again.
     MemoryIStream first(start, length);
@@ -706,26 +780,31 @@ const char* ProcessMessage::describe()
     return shared(format("%s (%s) (pid:%u)", name.c_str(), categoryText, pid));
 }
 
-
-
-
-
-const char* ProcessStatsMessage::describe() { return shared(format("%s (pid:%d)", name.c_str(), int(pid))); }
+const char* ProcessStatsMessage::describe()
+{
+    return shared(format("%s (pid:%d)", name.c_str(), int(pid)));
+}
 
 const char* ListenerMessage::describe()
 {
     return shared(format(type == 0x80 ? "RegBirthL:%s" : "RegDeathL:%s", name.c_str()));
 }
 
-const char* SignalMessage::describe() { return shared(format("SignalMessage: %d", signal)); }
+const char* SignalMessage::describe()
+{
+    return shared(format("SignalMessage: %d", signal));
+}
 
-const char* SignalListenerMessage::describe() { return shared(format("SignalListenerMessage: %d", signal)); }
+const char* SignalListenerMessage::describe()
+{
+    return shared(format("SignalListenerMessage: %d", signal));
+}
 
 const char* ServerAppStateNotificationMessage::describe()
 {
     const char* typeText = type == 0x83 ? "NOTIFY_BIRTH" : (type == 0x84 ? "NOTIFY_DEATH" : "INVALID");
-    return shared(format("ServerAppStateNotificationMessage (addr:%s) (name:%s) (pid:%d) (type:%s)",
-                         addressText(addr), name.c_str(), int(pid), typeText));
+    return shared(format("ServerAppStateNotificationMessage (addr:%s) (name:%s) (pid:%d) (type:%s)", addressText(addr),
+                         name.c_str(), int(pid), typeText));
 }
 
 const char* CreateMessage::describe()
@@ -743,27 +822,31 @@ const char* CreateWithArgsMessage::describe()
     return shared(text);
 }
 
-const char* UserMessage::describe() { return shared(format("UserMessage: %s:%u", texts[0].c_str(), uid)); }
+const char* UserMessage::describe()
+{
+    return shared(format("UserMessage: %s:%u", texts[0].c_str(), uid));
+}
 
-
-const char* PidMessage::describe() { return shared(format("PidMessage: %u %d", pid, state)); }
+const char* PidMessage::describe()
+{
+    return shared(format("PidMessage: %u %d", pid, state));
+}
 
 const char* ErrorMessage::describe()
 {
-    static const char* const names[] = {"TRACE",   "DEBUG", "INFO", "NOTICE", "WARNING",
-                                        "ERROR",   "CRITICAL", "HACK", "ASSET"};
+    static const char* const names[] = {"TRACE", "DEBUG",    "INFO", "NOTICE", "WARNING",
+                                        "ERROR", "CRITICAL", "HACK", "ASSET"};
     return shared(format("%s: %s", severity < std::size(names) ? names[severity] : "", message.c_str()));
 }
-
-
-
-
 
 const char* UpdateHostStatusMessage::describe()
 {
     return shared(format("UpdateHostStatusMessage: %d, %u", status, value));
 }
-const char* GetHostStatusMessage::describe() { return shared(format("GetHostStatusMessage: %d, %u", status, value)); }
+const char* GetHostStatusMessage::describe()
+{
+    return shared(format("GetHostStatusMessage: %d, %u", status, value));
+}
 
 const char* MachinedAnnounceMessage::describe()
 {
@@ -794,7 +877,8 @@ const char* BroadcastWrapperMessage::describe()
 void BroadcastWrapperMessage::readImpl(BinaryIStream& in)
 {
     if (packet) {
-        OV_LOGF(Logging::Level::Error, "Network", "BroadcastWrapperMessage::readImpl: Message can only be read once.\n");
+        OV_LOGF(Logging::Level::Error, "Network",
+                "BroadcastWrapperMessage::readImpl: Message can only be read once.\n");
         return;
     }
     MachineGuardMessage::readImpl(in);
@@ -914,58 +998,214 @@ void UnknownMessage::writeImpl(BinaryOStream& out)
 }
 
 // Every kind above is read and written from its one description.
-void MachineGuardMessage::readImpl(BinaryIStream& in) { readFields(in, *this); }
-void MachineGuardMessage::writeImpl(BinaryOStream& out) { writeFields(out, *this); }
-void ProcessMessage::readImpl(BinaryIStream& in) { readFields(in, *this); }
-void ProcessMessage::writeImpl(BinaryOStream& out) { writeFields(out, *this); }
-void ProcessStatsMessage::readImpl(BinaryIStream& in) { readFields(in, *this); }
-void ProcessStatsMessage::writeImpl(BinaryOStream& out) { writeFields(out, *this); }
-void ListenerMessage::readImpl(BinaryIStream& in) { readFields(in, *this); }
-void ListenerMessage::writeImpl(BinaryOStream& out) { writeFields(out, *this); }
-void SignalMessage::readImpl(BinaryIStream& in) { readFields(in, *this); }
-void SignalMessage::writeImpl(BinaryOStream& out) { writeFields(out, *this); }
-void SignalListenerMessage::readImpl(BinaryIStream& in) { readFields(in, *this); }
-void SignalListenerMessage::writeImpl(BinaryOStream& out) { writeFields(out, *this); }
-void ServerAppStateNotificationMessage::readImpl(BinaryIStream& in) { readFields(in, *this); }
-void ServerAppStateNotificationMessage::writeImpl(BinaryOStream& out) { writeFields(out, *this); }
-void CreateMessage::readImpl(BinaryIStream& in) { readFields(in, *this); }
-void CreateMessage::writeImpl(BinaryOStream& out) { writeFields(out, *this); }
-void CreateWithArgsMessage::readImpl(BinaryIStream& in) { readFields(in, *this); }
-void CreateWithArgsMessage::writeImpl(BinaryOStream& out) { writeFields(out, *this); }
-void UserMessage::readImpl(BinaryIStream& in) { readFields(in, *this); }
-void UserMessage::writeImpl(BinaryOStream& out) { writeFields(out, *this); }
-void TagsMessage::readImpl(BinaryIStream& in) { readFields(in, *this); }
-void TagsMessage::writeImpl(BinaryOStream& out) { writeFields(out, *this); }
-void PidMessage::readImpl(BinaryIStream& in) { readFields(in, *this); }
-void PidMessage::writeImpl(BinaryOStream& out) { writeFields(out, *this); }
-void ErrorMessage::readImpl(BinaryIStream& in) { readFields(in, *this); }
-void ErrorMessage::writeImpl(BinaryOStream& out) { writeFields(out, *this); }
-void QueryInterfaceMessage::readImpl(BinaryIStream& in) { readFields(in, *this); }
-void QueryInterfaceMessage::writeImpl(BinaryOStream& out) { writeFields(out, *this); }
-void MachinePlatformMessage::readImpl(BinaryIStream& in) { readFields(in, *this); }
-void MachinePlatformMessage::writeImpl(BinaryOStream& out) { writeFields(out, *this); }
-void WholeMachineMessage::readImpl(BinaryIStream& in) { readFields(in, *this); }
-void WholeMachineMessage::writeImpl(BinaryOStream& out) { writeFields(out, *this); }
-void HighPrecisionMachineMessage::readImpl(BinaryIStream& in) { readFields(in, *this); }
-void HighPrecisionMachineMessage::writeImpl(BinaryOStream& out) { writeFields(out, *this); }
-void HostStatusMessage::readImpl(BinaryIStream& in) { readFields(in, *this); }
-void HostStatusMessage::writeImpl(BinaryOStream& out) { writeFields(out, *this); }
-void MachinedAnnounceMessage::readImpl(BinaryIStream& in) { readFields(in, *this); }
-void MachinedAnnounceMessage::writeImpl(BinaryOStream& out) { writeFields(out, *this); }
-void ConnectionAnnounceMessage::readImpl(BinaryIStream& in) { readFields(in, *this); }
-void ConnectionAnnounceMessage::writeImpl(BinaryOStream& out) { writeFields(out, *this); }
-void TreeStatusMessage::readImpl(BinaryIStream& in) { readFields(in, *this); }
-void TreeStatusMessage::writeImpl(BinaryOStream& out) { writeFields(out, *this); }
-void ProcessMessage::readExtension(BinaryIStream& in) { readExtensionOf(in, *this); }
-void ProcessMessage::writeExtension(BinaryOStream& out) { writeExtensionOf(out, *this); }
-void CreateMessage::readExtension(BinaryIStream& in) { readExtensionOf(in, *this); }
-void CreateMessage::writeExtension(BinaryOStream& out) { writeExtensionOf(out, *this); }
-void UserMessage::readExtension(BinaryIStream& in) { readExtensionOf(in, *this); }
-void UserMessage::writeExtension(BinaryOStream& out) { writeExtensionOf(out, *this); }
-void PidMessage::readExtension(BinaryIStream& in) { readExtensionOf(in, *this); }
-void PidMessage::writeExtension(BinaryOStream& out) { writeExtensionOf(out, *this); }
-void HostStatusMessage::readExtension(BinaryIStream& in) { readExtensionOf(in, *this); }
-void HostStatusMessage::writeExtension(BinaryOStream& out) { writeExtensionOf(out, *this); }
+void MachineGuardMessage::readImpl(BinaryIStream& in)
+{
+    readFields(in, *this);
+}
+void MachineGuardMessage::writeImpl(BinaryOStream& out)
+{
+    writeFields(out, *this);
+}
+void ProcessMessage::readImpl(BinaryIStream& in)
+{
+    readFields(in, *this);
+}
+void ProcessMessage::writeImpl(BinaryOStream& out)
+{
+    writeFields(out, *this);
+}
+void ProcessStatsMessage::readImpl(BinaryIStream& in)
+{
+    readFields(in, *this);
+}
+void ProcessStatsMessage::writeImpl(BinaryOStream& out)
+{
+    writeFields(out, *this);
+}
+void ListenerMessage::readImpl(BinaryIStream& in)
+{
+    readFields(in, *this);
+}
+void ListenerMessage::writeImpl(BinaryOStream& out)
+{
+    writeFields(out, *this);
+}
+void SignalMessage::readImpl(BinaryIStream& in)
+{
+    readFields(in, *this);
+}
+void SignalMessage::writeImpl(BinaryOStream& out)
+{
+    writeFields(out, *this);
+}
+void SignalListenerMessage::readImpl(BinaryIStream& in)
+{
+    readFields(in, *this);
+}
+void SignalListenerMessage::writeImpl(BinaryOStream& out)
+{
+    writeFields(out, *this);
+}
+void ServerAppStateNotificationMessage::readImpl(BinaryIStream& in)
+{
+    readFields(in, *this);
+}
+void ServerAppStateNotificationMessage::writeImpl(BinaryOStream& out)
+{
+    writeFields(out, *this);
+}
+void CreateMessage::readImpl(BinaryIStream& in)
+{
+    readFields(in, *this);
+}
+void CreateMessage::writeImpl(BinaryOStream& out)
+{
+    writeFields(out, *this);
+}
+void CreateWithArgsMessage::readImpl(BinaryIStream& in)
+{
+    readFields(in, *this);
+}
+void CreateWithArgsMessage::writeImpl(BinaryOStream& out)
+{
+    writeFields(out, *this);
+}
+void UserMessage::readImpl(BinaryIStream& in)
+{
+    readFields(in, *this);
+}
+void UserMessage::writeImpl(BinaryOStream& out)
+{
+    writeFields(out, *this);
+}
+void TagsMessage::readImpl(BinaryIStream& in)
+{
+    readFields(in, *this);
+}
+void TagsMessage::writeImpl(BinaryOStream& out)
+{
+    writeFields(out, *this);
+}
+void PidMessage::readImpl(BinaryIStream& in)
+{
+    readFields(in, *this);
+}
+void PidMessage::writeImpl(BinaryOStream& out)
+{
+    writeFields(out, *this);
+}
+void ErrorMessage::readImpl(BinaryIStream& in)
+{
+    readFields(in, *this);
+}
+void ErrorMessage::writeImpl(BinaryOStream& out)
+{
+    writeFields(out, *this);
+}
+void QueryInterfaceMessage::readImpl(BinaryIStream& in)
+{
+    readFields(in, *this);
+}
+void QueryInterfaceMessage::writeImpl(BinaryOStream& out)
+{
+    writeFields(out, *this);
+}
+void MachinePlatformMessage::readImpl(BinaryIStream& in)
+{
+    readFields(in, *this);
+}
+void MachinePlatformMessage::writeImpl(BinaryOStream& out)
+{
+    writeFields(out, *this);
+}
+void WholeMachineMessage::readImpl(BinaryIStream& in)
+{
+    readFields(in, *this);
+}
+void WholeMachineMessage::writeImpl(BinaryOStream& out)
+{
+    writeFields(out, *this);
+}
+void HighPrecisionMachineMessage::readImpl(BinaryIStream& in)
+{
+    readFields(in, *this);
+}
+void HighPrecisionMachineMessage::writeImpl(BinaryOStream& out)
+{
+    writeFields(out, *this);
+}
+void HostStatusMessage::readImpl(BinaryIStream& in)
+{
+    readFields(in, *this);
+}
+void HostStatusMessage::writeImpl(BinaryOStream& out)
+{
+    writeFields(out, *this);
+}
+void MachinedAnnounceMessage::readImpl(BinaryIStream& in)
+{
+    readFields(in, *this);
+}
+void MachinedAnnounceMessage::writeImpl(BinaryOStream& out)
+{
+    writeFields(out, *this);
+}
+void ConnectionAnnounceMessage::readImpl(BinaryIStream& in)
+{
+    readFields(in, *this);
+}
+void ConnectionAnnounceMessage::writeImpl(BinaryOStream& out)
+{
+    writeFields(out, *this);
+}
+void TreeStatusMessage::readImpl(BinaryIStream& in)
+{
+    readFields(in, *this);
+}
+void TreeStatusMessage::writeImpl(BinaryOStream& out)
+{
+    writeFields(out, *this);
+}
+void ProcessMessage::readExtension(BinaryIStream& in)
+{
+    readExtensionOf(in, *this);
+}
+void ProcessMessage::writeExtension(BinaryOStream& out)
+{
+    writeExtensionOf(out, *this);
+}
+void CreateMessage::readExtension(BinaryIStream& in)
+{
+    readExtensionOf(in, *this);
+}
+void CreateMessage::writeExtension(BinaryOStream& out)
+{
+    writeExtensionOf(out, *this);
+}
+void UserMessage::readExtension(BinaryIStream& in)
+{
+    readExtensionOf(in, *this);
+}
+void UserMessage::writeExtension(BinaryOStream& out)
+{
+    writeExtensionOf(out, *this);
+}
+void PidMessage::readExtension(BinaryIStream& in)
+{
+    readExtensionOf(in, *this);
+}
+void PidMessage::writeExtension(BinaryOStream& out)
+{
+    writeExtensionOf(out, *this);
+}
+void HostStatusMessage::readExtension(BinaryIStream& in)
+{
+    readExtensionOf(in, *this);
+}
+void HostStatusMessage::writeExtension(BinaryOStream& out)
+{
+    writeExtensionOf(out, *this);
+}
 
 bool MachineGuardMessage::ReplyHandler::onUnhandledMsg(MachineGuardMessage& message, uint32_t senderAddress)
 {
@@ -979,31 +1219,56 @@ bool MachineGuardMessage::ReplyHandler::handle(MachineGuardMessage& m, uint32_t 
     if (dynamic_cast<UnknownMessage*>(&m) != nullptr)
         return onUnhandledMsg(m, a);
     switch (m.kind) {
-    case 1: return onWholeMachineMessage(static_cast<WholeMachineMessage&>(m), a);
-    case 2: return onProcessMessage(static_cast<ProcessMessage&>(m), a);
-    case 3: return onProcessStatsMessage(static_cast<ProcessStatsMessage&>(m), a);
-    case 4: return onListenerMessage(static_cast<ListenerMessage&>(m), a);
-    case 5: return onCreateMessage(static_cast<CreateMessage&>(m), a);
-    case 6: return onSignalMessage(static_cast<SignalMessage&>(m), a);
-    case 7: return onTagsMessage(static_cast<TagsMessage&>(m), a);
-    case 8: return onUserMessage(static_cast<UserMessage&>(m), a);
-    case 9: return onPidMessage(static_cast<PidMessage&>(m), a);
-    case 10: return onResetMessage(static_cast<ResetMessage&>(m), a);
-    case 11: return onErrorMessage(static_cast<ErrorMessage&>(m), a);
-    case 12: return onQueryInterfaceMessage(static_cast<QueryInterfaceMessage&>(m), a);
-    case 13: return onCreateWithArgsMessage(static_cast<CreateWithArgsMessage&>(m), a);
-    case 14: return onHighPrecisionMachineMessage(static_cast<HighPrecisionMachineMessage&>(m), a);
-    case 15: return onMachinePlatformMessage(static_cast<MachinePlatformMessage&>(m), a);
-    case 16: return onSignalListenerMessage(static_cast<SignalListenerMessage&>(m), a);
-    case 17: return onBroadcastWrapperMessage(static_cast<BroadcastWrapperMessage&>(m), a);
-    case 18: return onResponseWrapperMessage(static_cast<ResponseWrapperMessage&>(m), a);
-    case 19: return onServerAppStateNotificationMessage(static_cast<ServerAppStateNotificationMessage&>(m), a);
-    case 20: return onConnectionAnnounceMessage(static_cast<ConnectionAnnounceMessage&>(m), a);
-    case 21: return onTreeStatusMessage(static_cast<TreeStatusMessage&>(m), a);
-    case 22: return onUpdateHostStatusMessage(static_cast<UpdateHostStatusMessage&>(m), a);
-    case 23: return onGetHostStatusMessage(static_cast<GetHostStatusMessage&>(m), a);
-    case 64: return onMachinedAnnounceMessage(static_cast<MachinedAnnounceMessage&>(m), a);
-    default: return onUnhandledMsg(m, a);
+    case 1:
+        return onWholeMachineMessage(static_cast<WholeMachineMessage&>(m), a);
+    case 2:
+        return onProcessMessage(static_cast<ProcessMessage&>(m), a);
+    case 3:
+        return onProcessStatsMessage(static_cast<ProcessStatsMessage&>(m), a);
+    case 4:
+        return onListenerMessage(static_cast<ListenerMessage&>(m), a);
+    case 5:
+        return onCreateMessage(static_cast<CreateMessage&>(m), a);
+    case 6:
+        return onSignalMessage(static_cast<SignalMessage&>(m), a);
+    case 7:
+        return onTagsMessage(static_cast<TagsMessage&>(m), a);
+    case 8:
+        return onUserMessage(static_cast<UserMessage&>(m), a);
+    case 9:
+        return onPidMessage(static_cast<PidMessage&>(m), a);
+    case 10:
+        return onResetMessage(static_cast<ResetMessage&>(m), a);
+    case 11:
+        return onErrorMessage(static_cast<ErrorMessage&>(m), a);
+    case 12:
+        return onQueryInterfaceMessage(static_cast<QueryInterfaceMessage&>(m), a);
+    case 13:
+        return onCreateWithArgsMessage(static_cast<CreateWithArgsMessage&>(m), a);
+    case 14:
+        return onHighPrecisionMachineMessage(static_cast<HighPrecisionMachineMessage&>(m), a);
+    case 15:
+        return onMachinePlatformMessage(static_cast<MachinePlatformMessage&>(m), a);
+    case 16:
+        return onSignalListenerMessage(static_cast<SignalListenerMessage&>(m), a);
+    case 17:
+        return onBroadcastWrapperMessage(static_cast<BroadcastWrapperMessage&>(m), a);
+    case 18:
+        return onResponseWrapperMessage(static_cast<ResponseWrapperMessage&>(m), a);
+    case 19:
+        return onServerAppStateNotificationMessage(static_cast<ServerAppStateNotificationMessage&>(m), a);
+    case 20:
+        return onConnectionAnnounceMessage(static_cast<ConnectionAnnounceMessage&>(m), a);
+    case 21:
+        return onTreeStatusMessage(static_cast<TreeStatusMessage&>(m), a);
+    case 22:
+        return onUpdateHostStatusMessage(static_cast<UpdateHostStatusMessage&>(m), a);
+    case 23:
+        return onGetHostStatusMessage(static_cast<GetHostStatusMessage&>(m), a);
+    case 64:
+        return onMachinedAnnounceMessage(static_cast<MachinedAnnounceMessage&>(m), a);
+    default:
+        return onUnhandledMsg(m, a);
     }
 }
 
@@ -1014,7 +1279,10 @@ MGMPacket::~MGMPacket()
             delete message;
 }
 
-void MGMPacket::append(MachineGuardMessage* message, bool owned) { messages_.emplace_back(message, owned); }
+void MGMPacket::append(MachineGuardMessage* message, bool owned)
+{
+    messages_.emplace_back(message, owned);
+}
 
 bool MGMPacket::write(MemoryOStream& out)
 {
@@ -1055,8 +1323,8 @@ void MGMPacket::read(BinaryIStream& in)
         const int32_t length =
             large ? static_cast<int32_t>(get<uint32_t>(in)) : static_cast<int32_t>(get<uint16_t>(in));
         if (in.error() || length < 0 || in.remainingLength() < length) {
-            OV_LOGF(Logging::Level::Error, "Network", "MGMPacket::read: Not enough bytes on stream (have %d, wanted %d)\n",
-                    in.remainingLength(), length);
+            OV_LOGF(Logging::Level::Error, "Network",
+                    "MGMPacket::read: Not enough bytes on stream (have %d, wanted %d)\n", in.remainingLength(), length);
             isBad = true;
             return;
         }

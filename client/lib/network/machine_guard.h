@@ -370,7 +370,10 @@ public:
     bool handle(MachineGuardMessage& message, uint32_t senderAddress);
 
     virtual bool onUnhandledMsg(MachineGuardMessage& message, uint32_t senderAddress);
-    virtual bool onHighPrecisionMachineMessage(HighPrecisionMachineMessage& m, uint32_t a) { return onUnhandledMsg(m, a); }
+    virtual bool onHighPrecisionMachineMessage(HighPrecisionMachineMessage& m, uint32_t a)
+    {
+        return onUnhandledMsg(m, a);
+    }
     virtual bool onWholeMachineMessage(WholeMachineMessage& m, uint32_t a) { return onUnhandledMsg(m, a); }
     virtual bool onProcessMessage(ProcessMessage& m, uint32_t a) { return onUnhandledMsg(m, a); }
     virtual bool onProcessStatsMessage(ProcessStatsMessage& m, uint32_t a) { return onUnhandledMsg(m, a); }

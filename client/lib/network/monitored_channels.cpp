@@ -5,7 +5,10 @@
 
 namespace OV::Mercury {
 
-MonitoredChannels::~MonitoredChannels() { timer_.cancel(); }
+MonitoredChannels::~MonitoredChannels()
+{
+    timer_.cancel();
+}
 
 void MonitoredChannels::addChannel(UDPChannel& channel)
 {

@@ -22,15 +22,30 @@ Packet::Packet(int32_t capacity) : capacity(std::clamp(capacity, 0, MAX_SIZE)), 
     }
 }
 
-Packet::~Packet() { --livePackets; }
+Packet::~Packet()
+{
+    --livePackets;
+}
 
-int32_t Packet::liveCount() { return livePackets.load(); }
+int32_t Packet::liveCount()
+{
+    return livePackets.load();
+}
 
-int32_t Packet::liveHighWaterMark() { return livePacketsHighWaterMark.load(); }
+int32_t Packet::liveHighWaterMark()
+{
+    return livePacketsHighWaterMark.load();
+}
 
-uint16_t Packet::flags() const { return loadLittleEndian<uint16_t>(data_); }
+uint16_t Packet::flags() const
+{
+    return loadLittleEndian<uint16_t>(data_);
+}
 
-void Packet::setFlags(uint16_t flags) { storeLittleEndian(data_, flags); }
+void Packet::setFlags(uint16_t flags)
+{
+    storeLittleEndian(data_, flags);
+}
 
 void Packet::reserveFooter(int32_t size, uint16_t flag)
 {
@@ -62,8 +77,8 @@ bool Packet::validateChecksum()
     if (!hasFlags(FLAG_HAS_CHECKSUM))
         return true;
     if (!stripFooter(checksum)) {
-        OV_LOGF(Logging::Level::Info, "Network", "Packet::validateChecksum: Packet too short (%d bytes) for checksum!\n",
-                totalSize());
+        OV_LOGF(Logging::Level::Info, "Network",
+                "Packet::validateChecksum: Packet too short (%d bytes) for checksum!\n", totalSize());
         return false;
     }
     std::memset(data_ + msgEndOffset, 0, sizeof checksum);
@@ -71,8 +86,8 @@ bool Packet::validateChecksum()
     if (computed == checksum)
         return true;
     OV_LOGF(Logging::Level::Error, "Network",
-            "Packet::validateChecksum: Packet (flags %hx, size %d) failed checksum (wanted %08x, got %08x)\n",
-            flags(), totalSize(), computed, checksum);
+            "Packet::validateChecksum: Packet (flags %hx, size %d) failed checksum (wanted %08x, got %08x)\n", flags(),
+            totalSize(), computed, checksum);
     return false;
 }
 

@@ -665,9 +665,9 @@ Reason PacketReceiver::processOrderedPacket(const Address& source, PacketPtr pac
         }
     }
 
-    const Reason reason = UDPBundleProcessor(chain.get())
-                              .dispatchMessages(networkInterface_.interfaceTable(), source, channel, networkInterface_,
-                                                stats);
+    const Reason reason =
+        UDPBundleProcessor(chain.get())
+            .dispatchMessages(networkInterface_.interfaceTable(), source, channel, networkInterface_, stats);
     releaseChain(chain);
     if (reason == REASON_CORRUPTED_PACKET)
         count(stats, ReceivingStats::CORRUPTED_PACKETS_RECEIVED);

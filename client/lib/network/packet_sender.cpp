@@ -87,7 +87,10 @@ PacketSender::PacketSender(Endpoint& socket, NetworkInterface& networkInterface,
 {
 }
 
-PacketSender::~PacketSender() { cancelDelayedSends(); }
+PacketSender::~PacketSender()
+{
+    cancelDelayedSends();
+}
 
 void PacketSender::cancelDelayedSends()
 {
@@ -269,8 +272,8 @@ Reason PacketSender::basicSendSingleTry(const Address& address, Packet* packet)
                     socket_.c_str(), address.c_str(), errorText, length);
         else if (reason != REASON_NO_SUCH_PORT)
             OV_LOGF(Logging::Level::Error, nullptr,
-                    "PacketSender::basicSendSingleTry( %s ): Packet to %s: Could not send: %s (%d)\n",
-                    socket_.c_str(), address.c_str(), errorText, error);
+                    "PacketSender::basicSendSingleTry( %s ): Packet to %s: Could not send: %s (%d)\n", socket_.c_str(),
+                    address.c_str(), errorText, error);
     } else {
         OV_LOGF(Logging::Level::Info, nullptr,
                 "PacketSender::basicSendSingleTry( %s ): Packet to %s: length %d does not match sent length %d (err = "

@@ -4,8 +4,8 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
-#include <openssl/x509.h>
 #include <openssl/rsa.h>
+#include <openssl/x509.h>
 
 #include <algorithm>
 #include <cstring>
@@ -68,8 +68,7 @@ EVP_PKEY* readSubjectPublicKeyInfo(BIO* input)
             const unsigned char* cursor = data;
             key = d2i_PUBKEY(nullptr, &cursor, length);
         } else {
-            ERR_raise_data(ERR_LIB_PEM, PEM_R_NO_START_LINE, "expected \"%s\", got \"%s\"", PEM_STRING_PUBLIC,
-                           name);
+            ERR_raise_data(ERR_LIB_PEM, PEM_R_NO_START_LINE, "expected \"%s\", got \"%s\"", PEM_STRING_PUBLIC, name);
         }
     }
     OPENSSL_free(name);

@@ -6,7 +6,8 @@ namespace OV::Mercury {
 
 void ReplyMessageHandler::handleShuttingDown(const NubException&, void*)
 {
-    OV_LOGF(Logging::Level::Info, nullptr, "ReplyMessageHandler::handleShuttingDown: Not handled. Possible memory leak.\n");
+    OV_LOGF(Logging::Level::Info, nullptr,
+            "ReplyMessageHandler::handleShuttingDown: Not handled. Possible memory leak.\n");
 }
 
 } // namespace OV::Mercury

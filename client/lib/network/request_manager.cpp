@@ -12,11 +12,17 @@ namespace {
 
 constexpr uint8_t kReplyId = 255;
 
-NubException failure(Reason reason) { return NubException{reason, Address::NONE}; }
+NubException failure(Reason reason)
+{
+    return NubException{reason, Address::NONE};
+}
 
 } // namespace
 
-Request::~Request() { timer_.cancel(); }
+Request::~Request()
+{
+    timer_.cancel();
+}
 
 void Request::release()
 {
@@ -97,8 +103,8 @@ void RequestManager::addRequest(const ReplyExpectation& expectation, Channel* ch
 void RequestManager::handleMessage(const Address& source, MessageHeader& header, BinaryIStream& data)
 {
     if (header.id != kReplyId) {
-        OV_LOGF(Logging::Level::Error, nullptr, "RequestManager::handleMessage( %s ): received the wrong kind of message!\n",
-                source.c_str());
+        OV_LOGF(Logging::Level::Error, nullptr,
+                "RequestManager::handleMessage( %s ): received the wrong kind of message!\n", source.c_str());
         return;
     }
     if (header.length < 4) {

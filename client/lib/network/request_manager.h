@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <map>
 
+#include "cstdmf/timer_handle.h"
 #include "network/bundle.h"
 #include "network/input_message_handler.h"
 #include "network/reason.h"
-#include "cstdmf/timer_handle.h"
 
 namespace OV::Mercury {
 

@@ -9,9 +9,8 @@
 
 namespace OV {
 
-SecureEndpoint::SecureEndpoint(int fd, Mercury::AddressType addressType, SSL* session,
-                               const Mercury::Address& server, Mercury::NetworkInterface& networkInterface,
-                               int maxDepth)
+SecureEndpoint::SecureEndpoint(int fd, Mercury::AddressType addressType, SSL* session, const Mercury::Address& server,
+                               Mercury::NetworkInterface& networkInterface, int maxDepth)
     : session_(session), server_(server), networkInterface_(networkInterface), maxDepth_(maxDepth)
 {
     adopt(fd, addressType);
@@ -19,9 +18,15 @@ SecureEndpoint::SecureEndpoint(int fd, Mercury::AddressType addressType, SSL* se
         SSL_set_ex_data(session_, 0, static_cast<SslSessionOwner*>(this));
 }
 
-SecureEndpoint::~SecureEndpoint() { SecureEndpoint::close(); }
+SecureEndpoint::~SecureEndpoint()
+{
+    SecureEndpoint::close();
+}
 
-int32_t SecureEndpoint::verbosityLevel() const { return networkInterface_.verbosityLevel(); }
+int32_t SecureEndpoint::verbosityLevel() const
+{
+    return networkInterface_.verbosityLevel();
+}
 
 void SecureEndpoint::endSession()
 {

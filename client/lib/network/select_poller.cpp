@@ -17,7 +17,10 @@ namespace OV::Mercury {
 
 namespace {
 
-bool contains(const std::vector<int>& set, int fd) { return std::find(set.begin(), set.end(), fd) != set.end(); }
+bool contains(const std::vector<int>& set, int fd)
+{
+    return std::find(set.begin(), set.end(), fd) != set.end();
+}
 
 } // namespace
 
@@ -31,8 +34,7 @@ bool SelectPoller::addDescriptor(DescriptorSet& set, int fd)
         set.push_back(fd);
     else
         OV_LOGF(Logging::Level::Error, nullptr,
-                "SelectPoller::addDescriptor: more than %zu descriptors, fd %d will not be polled\n", kMaxSetSize,
-                fd);
+                "SelectPoller::addDescriptor: more than %zu descriptors, fd %d will not be polled\n", kMaxSetSize, fd);
     if (watchSet_.size() < kMaxSetSize && !contains(watchSet_, fd))
         watchSet_.push_back(fd);
     largestDescriptor_ = std::max(largestDescriptor_, fd);
@@ -52,7 +54,10 @@ bool SelectPoller::removeDescriptor(DescriptorSet& set, const DescriptorSet& oth
     return true;
 }
 
-bool SelectPoller::addReadDescriptor(int fd) { return addDescriptor(readSet_, fd); }
+bool SelectPoller::addReadDescriptor(int fd)
+{
+    return addDescriptor(readSet_, fd);
+}
 
 bool SelectPoller::addWriteDescriptor(int fd)
 {
@@ -62,7 +67,10 @@ bool SelectPoller::addWriteDescriptor(int fd)
     return true;
 }
 
-bool SelectPoller::removeReadDescriptor(int fd) { return removeDescriptor(readSet_, writeSet_, fd); }
+bool SelectPoller::removeReadDescriptor(int fd)
+{
+    return removeDescriptor(readSet_, writeSet_, fd);
+}
 
 bool SelectPoller::removeWriteDescriptor(int fd)
 {

@@ -33,7 +33,10 @@ void SendingStats::startTimer(EventDispatcher& dispatcher)
     timer_ = dispatcher.addTimer(1000000, this, nullptr, "SendingStats");
 }
 
-void SendingStats::stopTimer() { timer_.cancel(); }
+void SendingStats::stopTimer()
+{
+    timer_.cancel();
+}
 
 void SendingStats::handleTimeout(TimerHandle, void*)
 {

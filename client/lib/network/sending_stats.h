@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "network/statistics.h"
 #include "cstdmf/timer_handle.h"
+#include "network/statistics.h"
 
 namespace OV::Mercury {
 

@@ -172,6 +172,9 @@ bool SymmetricBlockCipher::decryptBlock(const uint8_t* in, uint8_t* out) const
     return impl_->run(impl_->decryptContext, in, out);
 }
 
-const std::string& SymmetricBlockCipher::key() const { return impl_->key; }
+const std::string& SymmetricBlockCipher::key() const
+{
+    return impl_->key;
+}
 
 } // namespace OV::Mercury

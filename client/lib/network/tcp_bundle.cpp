@@ -46,7 +46,10 @@ TCPBundle::TCPBundle(Channel* channel) : Bundle(channel, DEFAULT_PACKET_SIZE) {}
 
 TCPBundle::~TCPBundle() = default;
 
-void* TCPBundle::reserve(int32_t nBytes) { return messageStream_->reserve(nBytes); }
+void* TCPBundle::reserve(int32_t nBytes)
+{
+    return messageStream_->reserve(nBytes);
+}
 
 int32_t TCPBundle::size() const
 {
@@ -72,9 +75,15 @@ void TCPBundle::clear(bool isNew)
     replyIdOffsets_.clear();
 }
 
-int32_t TCPBundle::lastUnitFreeBytes() const { return kUnitSize - size() % kUnitSize; }
+int32_t TCPBundle::lastUnitFreeBytes() const
+{
+    return kUnitSize - size() % kUnitSize;
+}
 
-int32_t TCPBundle::unitCount() const { return (size() + kUnitSize - 1) / kUnitSize; }
+int32_t TCPBundle::unitCount() const
+{
+    return (size() + kUnitSize - 1) / kUnitSize;
+}
 
 int32_t TCPBundle::currentHeaderSize() const
 {
@@ -126,7 +135,10 @@ void TCPBundle::closeMessage()
     openIsRequest_ = false;
 }
 
-void TCPBundle::startMessage(const InterfaceElement& element, Reliability) { openMessage(element); }
+void TCPBundle::startMessage(const InterfaceElement& element, Reliability)
+{
+    openMessage(element);
+}
 
 void TCPBundle::startRequest(const InterfaceElement& element, ReplyMessageHandler* handler, void* arg,
                              int32_t timeoutMicros, Reliability)
@@ -180,8 +192,8 @@ Reason TCPBundleProcessor::dispatchMessages(BinaryIStream& payload, Channel& cha
     const int32_t length = payload.remainingLength();
     const auto* start = static_cast<const uint8_t*>(payload.retrieve(length));
     if (start == nullptr || length < 1) {
-        OV_LOGF(Logging::Level::Error, nullptr,
-                "TCPBundleProcessor::dispatchMessages( %s ): Discarding empty bundle\n", channel.c_str());
+        OV_LOGF(Logging::Level::Error, nullptr, "TCPBundleProcessor::dispatchMessages( %s ): Discarding empty bundle\n",
+                channel.c_str());
         return REASON_CORRUPTED_PACKET;
     }
     const auto unsignedLength = static_cast<uint32_t>(length);

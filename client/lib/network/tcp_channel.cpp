@@ -75,10 +75,8 @@ private:
 };
 
 TCPChannel::TCPChannel(NetworkInterface& networkInterface, std::unique_ptr<Endpoint> endpoint)
-    : Channel(networkInterface, endpoint->getRemoteAddress()),
-      endpoint_(std::move(endpoint)),
-      receiveBuffer_(std::make_unique<MemoryOStream>(kBufferCapacity)),
-      sendWaiter_(std::make_unique<SendWaiter>(*this))
+    : Channel(networkInterface, endpoint->getRemoteAddress()), endpoint_(std::move(endpoint)),
+      receiveBuffer_(std::make_unique<MemoryOStream>(kBufferCapacity)), sendWaiter_(std::make_unique<SendWaiter>(*this))
 {
     endpoint_->setNonBlocking();
     endpoint_->setNoDelay();
@@ -201,8 +199,7 @@ bool TCPChannel::writeFrom(BinaryIStream& data, bool shouldCork)
     }
     if (sent < size) {
         sendBuffer_ = std::make_unique<MemoryOStream>(kBufferCapacity);
-        networkInterface().dispatcher().poller().registerForWrite(endpoint_->fileno(), sendWaiter_.get(),
-                                                                  "TCPChannel");
+        networkInterface().dispatcher().poller().registerForWrite(endpoint_->fileno(), sendWaiter_.get(), "TCPChannel");
         sendBuffer_->addBlob(bytes + sent, size - sent);
     }
     return true;
@@ -302,8 +299,7 @@ void TCPChannel::handleInput()
         if (top->readInto(*receiveBuffer_) == -1) {
             if (stream_) {
                 OV_LOGF(Logging::Level::Error, nullptr,
-                        "TCPChannel::handleInput( %s ): Filter reported error while reading from endpoint\n",
-                        c_str());
+                        "TCPChannel::handleInput( %s ): Filter reported error while reading from endpoint\n", c_str());
                 if (isShuttingDown_ && sendBuffer_) {
                     // The stream shut itself down behind its last words (a
                     // WebSocket close frame): they leave before the socket
@@ -338,8 +334,8 @@ bool TCPChannel::processFrames()
         }
         if (frameHeaderSize_ == 6 && frameLength_ == 0 && in.remainingLength() >= 4) {
             const auto* bytes = static_cast<const uint8_t*>(in.retrieve(4));
-            frameLength_ = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-                           uint32_t(bytes[3]) << 24;
+            frameLength_ =
+                uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
             if (frameLength_ == 0)
                 frameHeaderSize_ = 7; // a long header announcing nothing
         }
@@ -384,8 +380,7 @@ void TCPChannel::handlePeerDisconnect()
 {
     disconnectTimerHandle_.cancel();
     if (isShuttingDown_)
-        OV_LOGF(Logging::Level::Trace, nullptr, "TCPChannel::handlePeerDisconnect( %s ): Shutdown cleanly\n",
-                c_str());
+        OV_LOGF(Logging::Level::Trace, nullptr, "TCPChannel::handlePeerDisconnect( %s ): Shutdown cleanly\n", c_str());
     else
         OV_LOGF(Logging::Level::Trace, nullptr, "TCPChannel::handlePeerDisconnect( %s ): Disconnected by peer\n",
                 c_str());
@@ -417,8 +412,8 @@ void TCPChannel::shutDownSending()
 void TCPChannel::waitForPeerClose()
 {
     disconnectTimerHandle_.cancel();
-    disconnectTimerHandle_ = networkInterface().dispatcher().addOnceOffTimer(
-        1000000, &shutDownDisconnectWaiter, this, "ShutDownDisconnectWaiter");
+    disconnectTimerHandle_ = networkInterface().dispatcher().addOnceOffTimer(1000000, &shutDownDisconnectWaiter, this,
+                                                                             "ShutDownDisconnectWaiter");
 }
 
 void TCPChannel::destroyNow()
@@ -442,9 +437,7 @@ void TCPChannel::closeTransport()
     SmartPointer<NetworkStream> released = std::move(stream_);
 }
 
-TCPChannelStreamAdaptor::TCPChannelStreamAdaptor(TCPChannel& channel) : channel_(&channel), address_(channel.addr())
-{
-}
+TCPChannelStreamAdaptor::TCPChannelStreamAdaptor(TCPChannel& channel) : channel_(&channel), address_(channel.addr()) {}
 
 TCPChannelStreamAdaptor::~TCPChannelStreamAdaptor() = default;
 
@@ -457,7 +450,10 @@ bool TCPChannelStreamAdaptor::writeFrom(BinaryIStream& data, bool shouldCork)
     return channel_->writeFrom(data, shouldCork);
 }
 
-int TCPChannelStreamAdaptor::readInto(MemoryOStream& buffer) { return channel_ ? channel_->readInto(buffer) : -1; }
+int TCPChannelStreamAdaptor::readInto(MemoryOStream& buffer)
+{
+    return channel_ ? channel_->readInto(buffer) : -1;
+}
 
 std::string TCPChannelStreamAdaptor::streamToString() const
 {
@@ -475,8 +471,14 @@ void TCPChannelStreamAdaptor::shutDown()
     channel->destroy();
 }
 
-bool TCPChannelStreamAdaptor::hasUnsentData() const { return channel_ && channel_->bundle().messageCount() > 0; }
+bool TCPChannelStreamAdaptor::hasUnsentData() const
+{
+    return channel_ && channel_->bundle().messageCount() > 0;
+}
 
-bool TCPChannelStreamAdaptor::isConnected() const { return channel_ && channel_->isConnected(); }
+bool TCPChannelStreamAdaptor::isConnected() const
+{
+    return channel_ && channel_->isConnected();
+}
 
 } // namespace OV::Mercury

@@ -25,10 +25,25 @@ WinSync::Clock* EventTimeStampProvider::setClock(WinSync::Clock* clock)
     return installedClock.exchange(clock, std::memory_order_acq_rel);
 }
 
-double stampsPerSecond() { return kFrequency; }
-double stampsPerMillisecond() { return kFrequency * 0.001; }
-double stampsPerMicrosecond() { return kFrequency * 0.000001; }
-double secondsPerStamp() { return 1.0 / kFrequency; }
-double millisecondsPerStamp() { return 1000.0 / kFrequency; }
+double stampsPerSecond()
+{
+    return kFrequency;
+}
+double stampsPerMillisecond()
+{
+    return kFrequency * 0.001;
+}
+double stampsPerMicrosecond()
+{
+    return kFrequency * 0.000001;
+}
+double secondsPerStamp()
+{
+    return 1.0 / kFrequency;
+}
+double millisecondsPerStamp()
+{
+    return 1000.0 / kFrequency;
+}
 
 } // namespace OV::Mercury

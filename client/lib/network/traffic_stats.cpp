@@ -12,9 +12,15 @@ OVTrafficStatNode* node = nullptr;
 
 } // namespace
 
-OVTrafficStatNode* OVTrafficStatNode::instance() { return node; }
+OVTrafficStatNode* OVTrafficStatNode::instance()
+{
+    return node;
+}
 
-void OVTrafficStatNode::setInstance(OVTrafficStatNode* instance) { node = instance; }
+void OVTrafficStatNode::setInstance(OVTrafficStatNode* instance)
+{
+    node = instance;
+}
 
 OVTrafficStatNode::TrafficMap* OVTrafficStatNode::registerInterface(NetworkInterface* networkInterface,
                                                                     const Address& address, bool isExternal)

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cstdmf/error_message.h"
 #include "cstdmf/log.h"
 #include "network/channel.h"
-#include "cstdmf/error_message.h"
 
 namespace OV::Mercury {
 
@@ -35,12 +35,14 @@ UDPBundle::~UDPBundle()
         packet = std::move(packet->next);
 }
 
-bool UDPBundle::isOnExternalChannel() const { return channel() != nullptr && channel()->isExternal(); }
+bool UDPBundle::isOnExternalChannel() const
+{
+    return channel() != nullptr && channel()->isExternal();
+}
 
 int32_t UDPBundle::freeSpace(const Packet& packet) const
 {
-    return packet.capacity - packet.filterSpareRoom - packet.footerSize - packet.msgEndOffset -
-           Packet::FOOTER_HEADROOM;
+    return packet.capacity - packet.filterSpareRoom - packet.footerSize - packet.msgEndOffset - Packet::FOOTER_HEADROOM;
 }
 
 void UDPBundle::clear(bool isNew)
@@ -133,7 +135,10 @@ int32_t UDPBundle::size() const
     return total;
 }
 
-int32_t UDPBundle::lastUnitFreeBytes() const { return freeSpace(*currentPacket_); }
+int32_t UDPBundle::lastUnitFreeBytes() const
+{
+    return freeSpace(*currentPacket_);
+}
 
 int32_t UDPBundle::unitCount() const
 {
@@ -155,8 +160,8 @@ void UDPBundle::recordReliableSegment()
     uint8_t* data = currentPacket_->data();
     const int32_t idOffset = countingOffset_ - extraHeaderBytes_ - element_.headerSize();
     const uint8_t* start = (idOffset >= 0 && messageId_ == data + idOffset) ? messageId_ : data + countingOffset_;
-    reliableSegments_.push_back(ReliableSegment{
-        start, static_cast<uint16_t>(data + currentPacket_->msgEndOffset - start), messageIsRequest_});
+    reliableSegments_.push_back(
+        ReliableSegment{start, static_cast<uint16_t>(data + currentPacket_->msgEndOffset - start), messageIsRequest_});
 }
 
 void UDPBundle::closeMessage()
@@ -207,8 +212,8 @@ void UDPBundle::startRequest(const InterfaceElement& element, ReplyMessageHandle
                              int32_t timeoutMicros, Reliability reliability)
 {
     if (channel() != nullptr && timeoutMicros != DEFAULT_REQUEST_TIMEOUT)
-        OV_LOGF(Logging::Level::Info, "Network", "UDPBundle::startRequest(%s): Non-default timeout set on a channel bundle\n",
-                channel()->c_str());
+        OV_LOGF(Logging::Level::Info, "Network",
+                "UDPBundle::startRequest(%s): Non-default timeout set on a channel bundle\n", channel()->c_str());
     closeMessage();
     element_ = element;
     messageIsRequest_ = true;

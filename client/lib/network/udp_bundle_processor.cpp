@@ -143,8 +143,7 @@ const uint8_t* UDPBundleProcessor::iterator::data()
 void UDPBundleProcessor::iterator::finishMessage()
 {
     if (isUnpacked_ && usesSpecialForm(currentElement_, header_.length))
-        currentElement_.specialCompressLength(packet_->data() + offset_, header_.length, packet_,
-                                              isRequest_);
+        currentElement_.specialCompressLength(packet_->data() + offset_, header_.length, packet_, isRequest_);
     isUnpacked_ = false;
 }
 

@@ -35,11 +35,20 @@ constexpr size_t kMaxAcksPerPacket = 255;
 // record; shared by every internal channel of the process.
 uint32_t windowWarnLevel = 1024;
 
-uint64_t now() { return EventTimeStampProvider::getEventTimestamp(); }
+uint64_t now()
+{
+    return EventTimeStampProvider::getEventTimestamp();
+}
 
-SeqNum nextAfter(SeqNum seq) { return seqMask(seq + 1); }
+SeqNum nextAfter(SeqNum seq)
+{
+    return seqMask(seq + 1);
+}
 
-uint32_t distance(SeqNum from, SeqNum to) { return seqMask(to - from); }
+uint32_t distance(SeqNum from, SeqNum to)
+{
+    return seqMask(to - from);
+}
 
 } // namespace
 
@@ -49,8 +58,8 @@ UDPChannel::UDPChannel(NetworkInterface& networkInterface, const Address& addres
       windowSize_(traits == EXTERNAL ? kExternalWindowSize : kInternalWindowSize),
       roundTripTime_(traits == EXTERNAL ? static_cast<uint64_t>(stampsPerSecond())
                                         : static_cast<uint64_t>(stampsPerSecond()) / 10),
-      minResendPeriod_(static_cast<uint64_t>(static_cast<float>(stampsPerSecond()))),
-      unackedPackets_(windowSize_), receiveWindow_(windowSize_)
+      minResendPeriod_(static_cast<uint64_t>(static_cast<float>(stampsPerSecond()))), unackedPackets_(windowSize_),
+      receiveWindow_(windowSize_)
 {
     if (traits_ == EXTERNAL)
         packetSizeLimit(static_cast<int>(kExternalPacketSizeLimit));
@@ -129,7 +138,10 @@ void UDPChannel::setFilter(PacketFilterPtr filter)
     renewBundle();
 }
 
-double UDPChannel::roundTripTimeInSeconds() const { return static_cast<double>(roundTripTime_) * secondsPerStamp(); }
+double UDPChannel::roundTripTimeInSeconds() const
+{
+    return static_cast<double>(roundTripTime_) * secondsPerStamp();
+}
 
 PacketSender& UDPChannel::sender()
 {
@@ -149,9 +161,15 @@ void UDPChannel::setAddress(const Address& address)
         networkInterface().channelMap().add(*this);
 }
 
-bool UDPChannel::hasAddress() const { return addr().isSet(); }
+bool UDPChannel::hasAddress() const
+{
+    return addr().isSet();
+}
 
-void UDPChannel::onPacketReceived(int32_t bytes) { noteReceived(now(), 1, static_cast<uint64_t>(bytes)); }
+void UDPChannel::onPacketReceived(int32_t bytes)
+{
+    noteReceived(now(), 1, static_cast<uint64_t>(bytes));
+}
 
 // ---- Sending -------------------------------------------------------------
 
@@ -181,8 +199,7 @@ void UDPChannel::doSend(Bundle& bundle)
         return;
     auto* udpBundle = dynamic_cast<UDPBundle*>(&bundle);
     if (udpBundle == nullptr) {
-        OV_LOGF(Logging::Level::Error, "Network", "UDPChannel::doSend( %s ): not a UDP bundle, dropping it\n",
-                c_str());
+        OV_LOGF(Logging::Level::Error, "Network", "UDPChannel::doSend( %s ): not a UDP bundle, dropping it\n", c_str());
         networkInterface().cancelRequestsFor(bundle, REASON_GENERAL_NETWORK);
         return;
     }
@@ -270,7 +287,10 @@ bool UDPChannel::addResendTimer(SeqNum seq, Packet& packet, const ReliableSegmen
     return false;
 }
 
-uint32_t UDPChannel::overflowLimit() const { return isExternal() ? kExternalLimit : kInternalLimit; }
+uint32_t UDPChannel::overflowLimit() const
+{
+    return isExternal() ? kExternalLimit : kInternalLimit;
+}
 
 void UDPChannel::checkOverflowErrors()
 {
@@ -420,8 +440,7 @@ bool UDPChannel::resend(SeqNum seq, Bundle& bundle)
     // Every packet in [outSeq, nextSeq) is held back, so the overflow is
     // empty exactly when the two meet.
     const bool overflowEmpty = outSeq_ == nextSeq_;
-    if (isExternal() && udpBundle != nullptr && !record.packet->hasFlags(Packet::FLAG_IS_FRAGMENT) &&
-        overflowEmpty) {
+    if (isExternal() && udpBundle != nullptr && !record.packet->hasFlags(Packet::FLAG_IS_FRAGMENT) && overflowEmpty) {
         const PacketPtr old = record.packet;
         const uint16_t piggybacksBefore = udpBundle->currentPacket()->piggybackBytes;
         if (udpBundle->addPiggyback(seq, record.reliableSegments, old.get())) {
@@ -486,8 +505,8 @@ UDPChannel::AddToReceiveWindowResult UDPChannel::addToReceiveWindow(const Packet
     }
     if (seqLessThan(seq, inSeqAt_)) {
         OV_LOGF(Logging::Level::Debug, "Network",
-                "UDPChannel::addToReceiveWindow( %s ): Discarding already-seen packet #%u below inSeqAt #%u\n",
-                c_str(), seq, inSeqAt_);
+                "UDPChannel::addToReceiveWindow( %s ): Discarding already-seen packet #%u below inSeqAt #%u\n", c_str(),
+                seq, inSeqAt_);
         if (stats != nullptr)
             (*stats)[ReceivingStats::DUPLICATE_PACKETS_RECEIVED].add(1);
         return ALREADY_SEEN;
@@ -566,8 +585,7 @@ void UDPChannel::writeChannelFooters(Packet& packet)
         const uint8_t count = packet.numAcks;
         std::vector<SeqNum> acks;
         acks.reserve(count);
-        for (auto it = unsentAcks_.begin(); it != unsentAcks_.end() && acks.size() < count;)
-        {
+        for (auto it = unsentAcks_.begin(); it != unsentAcks_.end() && acks.size() < count;) {
             acks.push_back(*it);
             it = unsentAcks_.erase(it);
         }

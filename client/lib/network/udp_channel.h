@@ -83,8 +83,7 @@ public:
     void writeChannelFooters(Packet& packet) override;
     SeqNum takeNextReliableSeq() override;
     SeqNum lastReliableSeq() const override { return seqMask(nextSeq_ - 1); }
-    bool addResendTimer(SeqNum seq, Packet& packet, const ReliableSegment* begin,
-                        const ReliableSegment* end) override;
+    bool addResendTimer(SeqNum seq, Packet& packet, const ReliableSegment* begin, const ReliableSegment* end) override;
 
     // Acknowledgements from the peer; false rejects the carrying packet.
     bool handleAck(SeqNum seq);
@@ -93,8 +92,7 @@ public:
     void checkResendTimers(Bundle& bundle);
 
     // Receiving.
-    AddToReceiveWindowResult addToReceiveWindow(const PacketPtr& packet, const Address& source,
-                                                ReceivingStats* stats);
+    AddToReceiveWindowResult addToReceiveWindow(const PacketPtr& packet, const Address& source, ReceivingStats* stats);
     bool validateUnreliableSeqNum(SeqNum seq);
     void onPacketReceived(int32_t bytes);
     bool hasAddress() const;

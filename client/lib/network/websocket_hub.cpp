@@ -28,7 +28,10 @@ WebSocketHub* theHub = nullptr;
 // connection knows its URL; connect names the host here for it.
 thread_local std::string hostBeingConnected;
 
-std::string errorText(const WebSocketHub& hub, const std::error_code& error) { return hub.convert(error.message()); }
+std::string errorText(const WebSocketHub& hub, const std::error_code& error)
+{
+    return hub.convert(error.message());
+}
 
 } // namespace
 
@@ -79,8 +82,7 @@ class WebSocketConnection final : public IWebSocketConnection,
 public:
     WebSocketConnection(WebSocketHubImpl& impl, Client& client, websocketpp::connection_hdl handle,
                         websocketpp::uri_ptr uri, std::weak_ptr<IWebSocketListener> listener)
-        : impl_(impl), client_(client), handle_(std::move(handle)), uri_(std::move(uri)),
-          listener_(std::move(listener))
+        : impl_(impl), client_(client), handle_(std::move(handle)), uri_(std::move(uri)), listener_(std::move(listener))
     {
     }
 
@@ -132,13 +134,12 @@ public:
             if (!self || self->status() != OPEN)
                 return;
             std::error_code error;
-            self->client_.send(self->handle_, payload, static_cast<websocketpp::frame::opcode::value>(opcode),
-                               error);
+            self->client_.send(self->handle_, payload, static_cast<websocketpp::frame::opcode::value>(opcode), error);
             if (error)
-                self->impl_.hub.log(Level::Error, "Connection failed. code:" + std::to_string(error.value()) +
-                                                      " text:Error sending message: " +
-                                                      errorText(self->impl_.hub, error) + "Server: " +
-                                                      self->serverHeader_);
+                self->impl_.hub.log(Level::Error,
+                                    "Connection failed. code:" + std::to_string(error.value()) +
+                                        " text:Error sending message: " + errorText(self->impl_.hub, error) +
+                                        "Server: " + self->serverHeader_);
         });
     }
 
@@ -154,10 +155,7 @@ public:
     }
 
 private:
-    typename Client::connection_ptr reach(std::error_code& error)
-    {
-        return client_.get_con_from_hdl(handle_, error);
-    }
+    typename Client::connection_ptr reach(std::error_code& error) { return client_.get_con_from_hdl(handle_, error); }
 
     void onOpen()
     {
@@ -252,7 +250,10 @@ WebSocketHubImpl::WebSocketHubImpl(WebSocketHub& owner) : hub(owner)
     thread_ = std::thread([this] { run(); });
 }
 
-WebSocketHubImpl::~WebSocketHubImpl() { stop(); }
+WebSocketHubImpl::~WebSocketHubImpl()
+{
+    stop();
+}
 
 void WebSocketHubImpl::stop()
 {
@@ -306,16 +307,15 @@ void WebSocketHubImpl::run()
 }
 
 template <class Client>
-std::shared_ptr<IWebSocketConnection> WebSocketHubImpl::doConnection(Client& client, const websocketpp::uri_ptr& uri,
-                                                                     const std::string& cookie,
-                                                                     const std::shared_ptr<IWebSocketListener>& listener,
-                                                                     std::error_code& error)
+std::shared_ptr<IWebSocketConnection> WebSocketHubImpl::doConnection(
+    Client& client, const websocketpp::uri_ptr& uri, const std::string& cookie,
+    const std::shared_ptr<IWebSocketListener>& listener, std::error_code& error)
 {
     const typename Client::connection_ptr libraryConnection = client.get_connection(uri, error);
     if (error)
         return nullptr;
-    auto connection = std::make_shared<WebSocketConnection<Client>>(*this, client, libraryConnection->get_handle(),
-                                                                    uri, listener);
+    auto connection =
+        std::make_shared<WebSocketConnection<Client>>(*this, client, libraryConnection->get_handle(), uri, listener);
     if (!cookie.empty())
         libraryConnection->append_header("Cookie", cookie);
     connection->install(libraryConnection);
@@ -342,19 +342,16 @@ std::shared_ptr<IWebSocketConnection> WebSocketHubImpl::connect(const std::strin
     }
     std::error_code error;
     hostBeingConnected = uri->get_host();
-    std::shared_ptr<IWebSocketConnection> connection =
-        uri->get_secure() ? doConnection(tls, uri, cookie, listener, error)
-                          : doConnection(plain, uri, cookie, listener, error);
+    std::shared_ptr<IWebSocketConnection> connection = uri->get_secure()
+                                                           ? doConnection(tls, uri, cookie, listener, error)
+                                                           : doConnection(plain, uri, cookie, listener, error);
     if (!connection && error)
         hub.log(Level::Error,
                 "Initialization error. code:" + std::to_string(error.value()) + " text:" + errorText(hub, error));
     return connection;
 }
 
-WebSocketHub::WebSocketHub(Logger logger, Converter converter)
-    : converter_(converter), logger_(std::move(logger))
-{
-}
+WebSocketHub::WebSocketHub(Logger logger, Converter converter) : converter_(converter), logger_(std::move(logger)) {}
 
 WebSocketHub::~WebSocketHub() = default;
 
@@ -385,7 +382,10 @@ WebSocketHub& WebSocketHub::instance()
     return *theHub;
 }
 
-const WebSocketHub::Logger& WebSocketHub::logger() { return instance().logger_; }
+const WebSocketHub::Logger& WebSocketHub::logger()
+{
+    return instance().logger_;
+}
 
 void WebSocketHub::log(Level level, const std::string& message) const
 {

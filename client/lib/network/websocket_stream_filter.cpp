@@ -71,7 +71,10 @@ WebSocketStreamFilter::WebSocketStreamFilter(SmartPointer<NetworkStream> below, 
 {
 }
 
-WebSocketStreamFilter::~WebSocketStreamFilter() { closeWaiter_.cancel(); }
+WebSocketStreamFilter::~WebSocketStreamFilter()
+{
+    closeWaiter_.cancel();
+}
 
 const char* WebSocketStreamFilter::opcodeName(int opcode)
 {
@@ -96,20 +99,34 @@ const char* WebSocketStreamFilter::opcodeName(int opcode)
 const char* WebSocketStreamFilter::closeCodeName(int code)
 {
     switch (code) {
-    case 1000: return "Normal closure";
-    case 1001: return "Going away";
-    case 1002: return "Protocol error";
-    case 1003: return "Unsupported data";
-    case 1004: return "Reserved";
-    case 1005: return "No status received";
-    case 1006: return "Abnormal closure";
-    case 1007: return "Invalid frame payload data";
-    case 1008: return "Policy violation";
-    case 1009: return "Message too big";
-    case 1010: return "Mandatory extension";
-    case 1011: return "Internal server error";
-    case 1015: return "TLS handshake failed";
-    default: return "Unknown";
+    case 1000:
+        return "Normal closure";
+    case 1001:
+        return "Going away";
+    case 1002:
+        return "Protocol error";
+    case 1003:
+        return "Unsupported data";
+    case 1004:
+        return "Reserved";
+    case 1005:
+        return "No status received";
+    case 1006:
+        return "Abnormal closure";
+    case 1007:
+        return "Invalid frame payload data";
+    case 1008:
+        return "Policy violation";
+    case 1009:
+        return "Message too big";
+    case 1010:
+        return "Mandatory extension";
+    case 1011:
+        return "Internal server error";
+    case 1015:
+        return "TLS handshake failed";
+    default:
+        return "Unknown";
     }
 }
 
@@ -156,7 +173,10 @@ bool WebSocketStreamFilter::hasUnsentData() const
     return pendingOutput_.remainingLength() > 0 || below().hasUnsentData();
 }
 
-bool WebSocketStreamFilter::isConnected() const { return closeState_ == 0 && below().isConnected(); }
+bool WebSocketStreamFilter::isConnected() const
+{
+    return closeState_ == 0 && below().isConnected();
+}
 
 bool WebSocketStreamFilter::onInactivityTimeout()
 {
@@ -254,8 +274,8 @@ bool WebSocketStreamFilter::processHandshakeFromServer(const std::string& head)
     }
     if (response.statusCode != "101") {
         OV_LOGF(Logging::Level::Error, nullptr,
-                "WebSocketStreamFilter::processHandshakeFromServer( %s ): Invalid status code: \"%s\"\n",
-                name.c_str(), response.statusCode.c_str());
+                "WebSocketStreamFilter::processHandshakeFromServer( %s ): Invalid status code: \"%s\"\n", name.c_str(),
+                response.statusCode.c_str());
         return false;
     }
     if (!response.headerEquals("upgrade", "websocket")) {
@@ -376,8 +396,8 @@ bool WebSocketStreamFilter::processHandshakeFromClient(const std::string& head)
 
 bool WebSocketStreamFilter::sendHandshakeResponse(const std::string& extraFields)
 {
-    return writeRaw("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n" +
-                    extraFields + "\r\n");
+    return writeRaw("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n" + extraFields +
+                    "\r\n");
 }
 
 bool WebSocketStreamFilter::sendHandshakeError(const std::string& status, const std::string& reason)

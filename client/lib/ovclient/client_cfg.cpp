@@ -49,8 +49,9 @@ void declareSwitches(Context& context, ClientCfg* cfg)
         });
     context.argument(Context::ArgumentType::Value, "res")
         .shortName("r")
-        .help("Override default virtual filesystem paths from paths.xml with a given semicolon-separated set of "
-              "paths. If used multiple times, paths are accumulated.")
+        .help(
+            "Override default virtual filesystem paths from paths.xml with a given semicolon-separated set of "
+            "paths. If used multiple times, paths are accumulated.")
         .handler([cfg](std::string_view value) {
             std::string& paths = cfg->options.resPaths;
             if (!paths.empty()) {

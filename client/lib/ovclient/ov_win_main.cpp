@@ -5,12 +5,12 @@
 
 #include "cstdmf/assertion_report.h"
 #include "cstdmf/task_system.h"
-#include "pyscript/script.h"
-#include "pyscript/script_host.h"
 #include "ovapp/app_logging.h"
 #include "ovclient/client_cfg.h"
-#include "ovclient/platform_startup.h"
 #include "ovclient/crash_report_client.h"
+#include "ovclient/platform_startup.h"
+#include "pyscript/script.h"
+#include "pyscript/script_host.h"
 #include "resmgr/auto_config.h"
 #include "resmgr/data_section_census.h"
 #include "resmgr/ov_resource.h"
@@ -68,14 +68,12 @@ DataSectionPtr loadEngineConfig()
 class ScriptScope {
 public:
     ScriptScope()
-        : start_(std::chrono::steady_clock::now())
-        , host_([start = start_] {
-            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        })
+        : start_(std::chrono::steady_clock::now()), host_([start = start_] {
+              return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+          })
     {
-        Script::setPathResolver([](std::string& path) {
-            return static_cast<Script::FileKind>(OVResource::resolveToAbsolutePath(path));
-        });
+        Script::setPathResolver(
+            [](std::string& path) { return static_cast<Script::FileKind>(OVResource::resolveToAbsolutePath(path)); });
         Script::postInit(host_.init({"scripts/client_common", "scripts/client_components"}, "client"));
     }
     ~ScriptScope()

@@ -61,4 +61,4 @@ int EnumNames::setData(PyObject* object, int32_t& value, const char* attributeNa
     return -1;
 }
 
-}  // namespace Script
+} // namespace Script

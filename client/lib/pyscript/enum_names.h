@@ -37,4 +37,4 @@ private:
     std::map<int32_t, size_t> entryByValue_;
 };
 
-}  // namespace Script
+} // namespace Script

@@ -64,7 +64,7 @@ private:
     Promise<R> promise_;
 };
 
-}  // namespace details
+} // namespace details
 
 template <class T>
 class Promise {
@@ -148,4 +148,4 @@ private:
     std::shared_ptr<details::FutureState<T>> state_;
 };
 
-}  // namespace OV
+} // namespace OV

@@ -75,7 +75,7 @@ struct Running {
     static inline std::vector<Job*>* destroyed = nullptr;
 };
 
-}  // namespace
+} // namespace
 
 InitTimeJob::InitTimeJob(int32_t rung)
 {
@@ -128,7 +128,7 @@ void runJobs(Registry<Job>& registry, const char* twiceText, Run run)
     Running<Job>::destroyed = nullptr;
 }
 
-}  // namespace
+} // namespace
 
 void runInitTimeJobs()
 {
@@ -140,4 +140,4 @@ void runFiniTimeJobs()
     runJobs(finiJobs, "Script::runFiniTimeJobs called more than once\n", [](FiniTimeJob* job) { job->fini(); });
 }
 
-}  // namespace Script
+} // namespace Script

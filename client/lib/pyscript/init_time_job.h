@@ -37,4 +37,4 @@ public:
 void runInitTimeJobs();
 void runFiniTimeJobs();
 
-}  // namespace Script
+} // namespace Script

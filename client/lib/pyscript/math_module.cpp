@@ -69,4 +69,4 @@ const PyModuleResultLink ballisticToWorldLink("Orvane", "BALLISTIC_TO_OV", &ball
 const PyModuleResultLink worldToShipLink("Orvane", "OV_TO_SHIP", &worldToShip);
 const PyModuleResultLink shipToWorldLink("Orvane", "SHIP_TO_OV", &shipToWorld);
 
-}  // namespace
+} // namespace

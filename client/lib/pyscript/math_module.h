@@ -19,4 +19,4 @@ template <>
 struct TypeName<MatrixArgument> {
     static constexpr const char* value = "Matrix";
 };
-}  // namespace Script
+} // namespace Script

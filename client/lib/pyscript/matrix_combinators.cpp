@@ -28,7 +28,7 @@ PyGetSetDef* inverseAttributes()
 const PyFactoryMethodLink productLink("Math", "MatrixProduct", &MatrixProduct::s_type_);
 const PyFactoryMethodLink inverseLink("Math", "MatrixInverse", &MatrixInverse::s_type_);
 
-}  // namespace
+} // namespace
 
 PyTypeObject MatrixProduct::s_type_ = [] {
     PyTypeObject type = Script::makeType("MatrixProduct", sizeof(MatrixProduct));
@@ -75,9 +75,7 @@ PyTypeObject MatrixInverse::s_type_ = [] {
     return type;
 }();
 
-MatrixInverse::MatrixInverse(MatrixProviderPtr source) : MatrixProvider(&s_type_, false), source(std::move(source))
-{
-}
+MatrixInverse::MatrixInverse(MatrixProviderPtr source) : MatrixProvider(&s_type_, false), source(std::move(source)) {}
 
 MatrixInverse::~MatrixInverse()
 {

@@ -73,4 +73,4 @@ template <>
 struct TypeName<RequiredMatrixProvider> {
     static constexpr const char* value = "MatrixProviderPtr";
 };
-}  // namespace Script
+} // namespace Script

@@ -91,4 +91,4 @@ const NameTable::Entry* NameTable::insert(const char* name, int32_t value)
     return addEntry(node, byteAt(name, position), name, value);
 }
 
-}  // namespace OV
+} // namespace OV

@@ -24,7 +24,7 @@ public:
 
     // Slots are 16 bits wide: positive numbers name nodes, complements name
     // entries.
-    static constexpr size_t kMaxNodes = 32768;  // the root and 32767 more
+    static constexpr size_t kMaxNodes = 32768; // the root and 32767 more
     static constexpr size_t kMaxEntries = 32768;
 
     NameTable();
@@ -58,4 +58,4 @@ private:
     std::deque<Entry> entries_;
 };
 
-}  // namespace OV
+} // namespace OV

@@ -31,7 +31,7 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 bool import()
 {
@@ -71,4 +71,4 @@ PyObject* getMember(const char* name)
     return member;
 }
 
-}  // namespace Personality
+} // namespace Personality

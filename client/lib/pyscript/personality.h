@@ -22,4 +22,4 @@ bool callOnInit();
 // error pending) when there is no personality or no such attribute.
 PyObject* getMember(const char* name);
 
-}  // namespace Personality
+} // namespace Personality

@@ -36,9 +36,9 @@ Pickler::GlobalObserver globalObserver = nullptr;
 
 // How the unpickler may call an allowed global.
 enum class Guard {
-    none,     // as it is: it builds a value of fixed size
-    charged,  // its arguments' lengths are charged to the unpickle's budget
-    sized,    // charged, and never given an integer (it would size its result by it)
+    none,    // as it is: it builds a value of fixed size
+    charged, // its arguments' lengths are charged to the unpickle's budget
+    sized,   // charged, and never given an integer (it would size its result by it)
 };
 
 struct AllowedGlobal {
@@ -51,14 +51,10 @@ struct AllowedGlobal {
 // built-ins that pickled plain values use. The factories of _OVp come on
 // top (registeredFactory).
 constexpr AllowedGlobal allowedGlobals[] = {
-    {"Math", "Vector2", Guard::none},
-    {"Math", "Vector3", Guard::none},
-    {"Math", "Vector4", Guard::none},
-    {"Math", "Matrix", Guard::none},
-    {"__builtin__", "complex", Guard::none},
-    {"__builtin__", "set", Guard::sized},
-    {"__builtin__", "frozenset", Guard::sized},
-    {"__builtin__", "bytearray", Guard::sized},
+    {"Math", "Vector2", Guard::none},           {"Math", "Vector3", Guard::none},
+    {"Math", "Vector4", Guard::none},           {"Math", "Matrix", Guard::none},
+    {"__builtin__", "complex", Guard::none},    {"__builtin__", "set", Guard::sized},
+    {"__builtin__", "frozenset", Guard::sized}, {"__builtin__", "bytearray", Guard::sized},
 };
 
 constexpr std::string_view kFactoryModule = "_OVp";
@@ -228,7 +224,7 @@ PyObject* load(const std::string& data)
     return result;
 }
 
-}  // namespace
+} // namespace
 
 bool Pickler::init()
 {
@@ -253,7 +249,10 @@ bool Pickler::init()
     return unpicklerType != nullptr;
 }
 
-void Pickler::observeGlobals(GlobalObserver observer) { globalObserver = observer; }
+void Pickler::observeGlobals(GlobalObserver observer)
+{
+    globalObserver = observer;
+}
 
 void Pickler::fini()
 {

@@ -13,7 +13,7 @@ thread_local int depth = 0;
 thread_local bool stopped = false;
 std::atomic<bool> reported{false};
 
-}  // namespace
+} // namespace
 
 ProviderDepth::ProviderDepth()
 {
@@ -37,4 +37,4 @@ ProviderDepth::~ProviderDepth()
     }
 }
 
-}  // namespace Script
+} // namespace Script

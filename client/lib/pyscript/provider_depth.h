@@ -26,4 +26,4 @@ private:
     bool allowed_;
 };
 
-}  // namespace Script
+} // namespace Script

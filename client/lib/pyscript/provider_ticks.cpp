@@ -17,7 +17,7 @@ void tickAll(const std::vector<Provider*>& list, float dTime)
     }
 }
 
-}  // namespace
+} // namespace
 
 void tickProviders(float dTime)
 {
@@ -25,4 +25,4 @@ void tickProviders(float dTime)
     tickAll(MatrixProvider::s_tickList, dTime);
 }
 
-}  // namespace Script
+} // namespace Script

@@ -7,4 +7,4 @@ namespace Script {
 // time step in seconds. Runs on the thread that holds the interpreter.
 void tickProviders(float dTime);
 
-}  // namespace Script
+} // namespace Script

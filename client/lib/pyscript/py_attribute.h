@@ -48,7 +48,7 @@ int setMember(PyObject* self, PyObject* value, void* name)
     return 0;
 }
 
-}  // namespace detail
+} // namespace detail
 
 template <auto Member>
 PyGetSetDef memberAttribute(const char* name)
@@ -64,4 +64,4 @@ inline PyGetSetDef readOnlyAttribute(const char* name, getter get)
     return {text, get, &readOnlyAttribute, nullptr, text};
 }
 
-}  // namespace Script
+} // namespace Script

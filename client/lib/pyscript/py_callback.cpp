@@ -50,6 +50,6 @@ void cancelCallback(ScriptInt id)
 const ModuleFunction<&callback, "callback"> callbackLink("Orvane");
 const ModuleFunction<&cancelCallback, "cancelCallback"> cancelCallbackLink("Orvane");
 
-}  // namespace
+} // namespace
 
-}  // namespace Script
+} // namespace Script

@@ -22,4 +22,4 @@ PyObject* scheduleCallback(double delay, ScriptObject callable);
 // reporting a failure under `errorText`, and never asks to run again.
 CallbackManager::Callback buildCallback(ScriptObject callable, ScriptArgs args, const char* errorText);
 
-}  // namespace Script
+} // namespace Script

@@ -40,7 +40,7 @@ bool oneStringArgument(PyObject* args, std::string_view& path)
     return true;
 }
 
-}  // namespace Script
+} // namespace Script
 
 namespace {
 
@@ -67,7 +67,7 @@ int setData(PyObject* object, ChildIndex& value, const char* name)
     return Script::setData(object, value.value, name);
 }
 
-}  // namespace
+} // namespace
 
 template <>
 struct Script::TypeName<ChildIndex> {
@@ -172,8 +172,7 @@ int writeByKind(DataSection& section, PyObject* value, const char* attributeName
         return 0;
     }
     PyErr_Clear();
-    PyErr_Format(PyExc_TypeError,
-                 "PyDataSection.%s must be set to a string, float, int, vector2 or vector3 or vector4",
+    PyErr_Format(PyExc_TypeError, "PyDataSection.%s must be set to a string, float, int, vector2 or vector3 or vector4",
                  attributeName);
     return -1;
 }
@@ -535,26 +534,86 @@ struct ValueAttribute {
     }
 };
 
-std::string getString(DataSection& s) { return s.asString(); }
-bool setString(DataSection& s, const std::string& v) { return s.setString(v); }
-std::u16string getWideString(DataSection& s) { return s.asWideString(); }
-bool setWideString(DataSection& s, const std::u16string& v) { return s.setWideString(v); }
-int32_t getInt(DataSection& s) { return s.asInt(0); }
-bool setInt(DataSection& s, const int32_t& v) { return s.setInt(v); }
-int64_t getInt64(DataSection& s) { return s.asInt64(0); }
-bool setInt64(DataSection& s, const int64_t& v) { return s.setInt64(v); }
-float getFloat(DataSection& s) { return s.asFloat(0.f); }
-bool setFloat(DataSection& s, const float& v) { return s.setFloat(v); }
-Vector2 getVector2(DataSection& s) { return s.asVector2({}); }
-bool setVector2(DataSection& s, const Vector2& v) { return s.setVector2(v); }
-Vector3 getVector3(DataSection& s) { return s.asVector3({}); }
-bool setVector3(DataSection& s, const Vector3& v) { return s.setVector3(v); }
-Vector4 getVector4(DataSection& s) { return s.asVector4({}); }
-bool setVector4(DataSection& s, const Vector4& v) { return s.setVector4(v); }
-bool getBool(DataSection& s) { return s.asBool(false); }
-bool setBool(DataSection& s, const bool& v) { return s.setBool(v); }
-std::string getBlob(DataSection& s) { return s.asBlob(); }
-bool setBlob(DataSection& s, const std::string& v) { return s.setBlob(v); }
+std::string getString(DataSection& s)
+{
+    return s.asString();
+}
+bool setString(DataSection& s, const std::string& v)
+{
+    return s.setString(v);
+}
+std::u16string getWideString(DataSection& s)
+{
+    return s.asWideString();
+}
+bool setWideString(DataSection& s, const std::u16string& v)
+{
+    return s.setWideString(v);
+}
+int32_t getInt(DataSection& s)
+{
+    return s.asInt(0);
+}
+bool setInt(DataSection& s, const int32_t& v)
+{
+    return s.setInt(v);
+}
+int64_t getInt64(DataSection& s)
+{
+    return s.asInt64(0);
+}
+bool setInt64(DataSection& s, const int64_t& v)
+{
+    return s.setInt64(v);
+}
+float getFloat(DataSection& s)
+{
+    return s.asFloat(0.f);
+}
+bool setFloat(DataSection& s, const float& v)
+{
+    return s.setFloat(v);
+}
+Vector2 getVector2(DataSection& s)
+{
+    return s.asVector2({});
+}
+bool setVector2(DataSection& s, const Vector2& v)
+{
+    return s.setVector2(v);
+}
+Vector3 getVector3(DataSection& s)
+{
+    return s.asVector3({});
+}
+bool setVector3(DataSection& s, const Vector3& v)
+{
+    return s.setVector3(v);
+}
+Vector4 getVector4(DataSection& s)
+{
+    return s.asVector4({});
+}
+bool setVector4(DataSection& s, const Vector4& v)
+{
+    return s.setVector4(v);
+}
+bool getBool(DataSection& s)
+{
+    return s.asBool(false);
+}
+bool setBool(DataSection& s, const bool& v)
+{
+    return s.setBool(v);
+}
+std::string getBlob(DataSection& s)
+{
+    return s.asBlob();
+}
+bool setBlob(DataSection& s, const std::string& v)
+{
+    return s.setBlob(v);
+}
 
 std::string getBinary(DataSection& s)
 {
@@ -687,7 +746,7 @@ PySequenceMethods sequenceMethods = [] {
 const PyFactoryMethodLink sectionLink("ResMgr", "DataSection", &PyDataSection::s_type_);
 const PyModuleResultLink rootLink("ResMgr", "root", &PyDataSection::createRoot);
 
-}  // namespace
+} // namespace
 
 PyTypeObject PyDataSection::s_type_ = [] {
     PyTypeObject type = Script::makeType("PyDataSection", sizeof(PyDataSection));

@@ -72,4 +72,4 @@ const DataSectionPtr& sectionOf(PyObject* wrapper);
 // unicode): false with TypeError "Expected one string argument." otherwise.
 bool oneStringArgument(PyObject* args, std::string_view& path);
 
-}  // namespace Script
+} // namespace Script

@@ -64,10 +64,22 @@ bool componentsFinite(const V& v, int count)
     }
     return true;
 }
-bool isFinite(const float& v) { return std::isfinite(v); }
-bool isFinite(const Vector2& v) { return componentsFinite(v, 2); }
-bool isFinite(const Vector3& v) { return componentsFinite(v, 3); }
-bool isFinite(const Vector4& v) { return componentsFinite(v, 4); }
+bool isFinite(const float& v)
+{
+    return std::isfinite(v);
+}
+bool isFinite(const Vector2& v)
+{
+    return componentsFinite(v, 2);
+}
+bool isFinite(const Vector3& v)
+{
+    return componentsFinite(v, 3);
+}
+bool isFinite(const Vector4& v)
+{
+    return componentsFinite(v, 4);
+}
 // Written as four rows of three (setMatrix34).
 bool isFinite(const Matrix& v)
 {
@@ -79,16 +91,46 @@ bool isFinite(const Matrix& v)
     return true;
 }
 
-bool store(DataSection& s, const std::string& v) { return s.setString(v); }
-bool store(DataSection& s, const std::u16string& v) { return s.setWideString(v); }
-bool store(DataSection& s, const int32_t& v) { return s.setInt(v); }
-bool store(DataSection& s, const int64_t& v) { return s.setInt64(v); }
-bool store(DataSection& s, const float& v) { return s.setFloat(v); }
-bool store(DataSection& s, const Vector2& v) { return s.setVector2(v); }
-bool store(DataSection& s, const Vector3& v) { return s.setVector3(v); }
-bool store(DataSection& s, const Vector4& v) { return s.setVector4(v); }
-bool store(DataSection& s, const Matrix& v) { return s.setMatrix34(v); }
-bool store(DataSection& s, const bool& v) { return s.setBool(v); }
+bool store(DataSection& s, const std::string& v)
+{
+    return s.setString(v);
+}
+bool store(DataSection& s, const std::u16string& v)
+{
+    return s.setWideString(v);
+}
+bool store(DataSection& s, const int32_t& v)
+{
+    return s.setInt(v);
+}
+bool store(DataSection& s, const int64_t& v)
+{
+    return s.setInt64(v);
+}
+bool store(DataSection& s, const float& v)
+{
+    return s.setFloat(v);
+}
+bool store(DataSection& s, const Vector2& v)
+{
+    return s.setVector2(v);
+}
+bool store(DataSection& s, const Vector3& v)
+{
+    return s.setVector3(v);
+}
+bool store(DataSection& s, const Vector4& v)
+{
+    return s.setVector4(v);
+}
+bool store(DataSection& s, const Matrix& v)
+{
+    return s.setMatrix34(v);
+}
+bool store(DataSection& s, const bool& v)
+{
+    return s.setBool(v);
+}
 
 // A blob goes through the string rule but is stored as Base64.
 struct Blob {
@@ -99,7 +141,10 @@ int convert(PyObject* object, Blob& value)
 {
     return Script::setData(object, value.bytes, "");
 }
-bool store(DataSection& s, const Blob& v) { return s.setBlob(v.bytes); }
+bool store(DataSection& s, const Blob& v)
+{
+    return s.setBlob(v.bytes);
+}
 
 // Parses (path, value), converts the value, opens the path with creation,
 // stores the value and returns what subscripting the wrapper with the path
@@ -231,7 +276,7 @@ PyObject* copySection(PyObject* self, PyObject* args, bool modifyCurrent)
     Py_RETURN_NONE;
 }
 
-}  // namespace
+} // namespace
 
 PyObject* PyDataSection::writeString(PyObject* self, PyObject* args, PyObject*)
 {
@@ -299,7 +344,8 @@ PyObject* PyDataSection::write(PyObject* self, PyObject* args, PyObject* kwargs)
     if (PyInt_Check(value)) {
         // An int beyond 32 bits is taken as a long, as where a C long is 32 bits.
         const long integer = PyInt_AS_LONG(value);
-        const bool fits = integer >= std::numeric_limits<int32_t>::min() && integer <= std::numeric_limits<int32_t>::max();
+        const bool fits =
+            integer >= std::numeric_limits<int32_t>::min() && integer <= std::numeric_limits<int32_t>::max();
         chosen = fits ? &writeInt : &writeInt64;
     } else if (PyFloat_Check(value)) {
         chosen = &writeFloat;

@@ -12,12 +12,13 @@ namespace OV {
 namespace {
 
 constexpr std::array<const char*, 27> kClassNames = {
-    "Exception",     "ArithmeticError",  "LookupError",       "AssertionError",  "AttributeError",
-    "EOFError",      "EnvironmentError", "FloatingPointError", "IOError",         "ImportError",
-    "IndexError",    "KeyError",         "KeyboardInterrupt", "MemoryError",     "NameError",
-    "NotImplementedError", "OSError",    "OverflowError",     "ReferenceError",  "RuntimeError",
-    "SyntaxError",   "SystemError",      "SystemExit",        "TypeError",       "ValueError",
-    "WindowsError",  "ZeroDivisionError",
+    "Exception",         "ArithmeticError", "LookupError",       "AssertionError",
+    "AttributeError",    "EOFError",        "EnvironmentError",  "FloatingPointError",
+    "IOError",           "ImportError",     "IndexError",        "KeyError",
+    "KeyboardInterrupt", "MemoryError",     "NameError",         "NotImplementedError",
+    "OSError",           "OverflowError",   "ReferenceError",    "RuntimeError",
+    "SyntaxError",       "SystemError",     "SystemExit",        "TypeError",
+    "ValueError",        "WindowsError",    "ZeroDivisionError",
 };
 
 class ErrorCategory final : public std::error_category {
@@ -32,7 +33,7 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 const std::error_category& PyErrorCodeCategory()
 {
@@ -45,7 +46,7 @@ Script::ApiError makePyError(int code, std::string message)
     return {std::error_code(code, PyErrorCodeCategory()), std::move(message)};
 }
 
-}  // namespace OV
+} // namespace OV
 
 namespace Script {
 
@@ -68,7 +69,8 @@ public:
     {
         PyObject* builtins = PyEval_GetBuiltins();
         for (int code = 1; code <= int(OV::kClassNames.size()); ++code) {
-            const char* name = code == int(OV::PyErrorCode::WindowsError) ? "OSError" : OV::kClassNames[size_t(code - 1)];
+            const char* name =
+                code == int(OV::PyErrorCode::WindowsError) ? "OSError" : OV::kClassNames[size_t(code - 1)];
             if (PyObject* type = builtins != nullptr ? PyDict_GetItemString(builtins, name) : nullptr) {
                 apiErrorTypes()[code] = type;
             }
@@ -78,7 +80,7 @@ public:
 
 const ApiErrorInitJob apiErrorInitJob;
 
-}  // namespace
+} // namespace
 
 PyObject* raiseApiError(const ApiError& error)
 {
@@ -93,4 +95,4 @@ PyObject* raiseApiError(const ApiError& error)
     return nullptr;
 }
 
-}  // namespace Script
+} // namespace Script

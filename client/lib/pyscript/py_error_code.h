@@ -46,7 +46,7 @@ enum class PyErrorCode : int {
 // script exception class ("UnknownErrorCode" outside 1..27).
 const std::error_category& PyErrorCodeCategory();
 
-}  // namespace OV
+} // namespace OV
 
 namespace Script {
 
@@ -59,10 +59,10 @@ struct ApiError {
 // (Exception when there is none) with its message; returns null.
 PyObject* raiseApiError(const ApiError& error);
 
-}  // namespace Script
+} // namespace Script
 
 namespace OV {
 
 Script::ApiError makePyError(int code, std::string message);
 
-}  // namespace OV
+} // namespace OV

@@ -24,4 +24,4 @@ void PyErrorState::restore() const
     PyErr_Restore(type_.newRef(), value_.newRef(), traceback);
 }
 
-}  // namespace OV
+} // namespace OV

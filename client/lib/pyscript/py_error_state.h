@@ -28,4 +28,4 @@ private:
     ScriptObject traceback_;
 };
 
-}  // namespace OV
+} // namespace OV

@@ -21,7 +21,7 @@ namespace detail {
 template <FixedString Name>
 inline constexpr auto factoryLogName = Name + FixedString("::_pyNew");
 
-}  // namespace detail
+} // namespace detail
 
 template <auto New, FixedString Name>
 PyObject* pyNew(PyTypeObject*, PyObject* args, PyObject*)
@@ -48,4 +48,4 @@ PyObject* pyNew(PyTypeObject*, PyObject* args, PyObject*)
     return result;
 }
 
-}  // namespace Script
+} // namespace Script

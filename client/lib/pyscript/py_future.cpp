@@ -44,7 +44,7 @@ PyMethodDef futureMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-}  // namespace
+} // namespace
 
 PyTypeObject PyFuture::s_type_ = [] {
     PyTypeObject type = Script::makeType("PyFuture", sizeof(PyFuture));
@@ -56,7 +56,7 @@ namespace {
 
 const PyFactoryMethodLink futureLink("Orvane", "Future", &PyFuture::s_type_);
 
-}  // namespace
+} // namespace
 
 PyFuture::PyFuture() : PyObjectPlus(&s_type_) {}
 
@@ -127,9 +127,7 @@ PyPromiseResult::PyPromiseResult(ScriptObject type, ScriptObject value, ScriptOb
 }
 
 PyPromiseResult::PyPromiseResult(PyPromiseResult&& other) noexcept
-    : type_(std::move(other.type_)),
-      value_(std::move(other.value_)),
-      traceback_(std::move(other.traceback_)),
+    : type_(std::move(other.type_)), value_(std::move(other.value_)), traceback_(std::move(other.traceback_)),
       handled_(other.handled_)
 {
     other.handled_ = true;
@@ -171,15 +169,14 @@ void reportUnhandledException(const char* text, const ScriptObject& type, const 
         PyErr_Clear();
     } else {
         const auto orNone = [](const ScriptObject& part) { return part ? part.get() : Py_None; };
-        tracebackModule.callMethod(
-            "print_exception",
-            ScriptArgs::steal(PyTuple_Pack(3, orNone(type), orNone(value), orNone(traceback))),
-            ScriptErrorPrint());
+        tracebackModule.callMethod("print_exception",
+                                   ScriptArgs::steal(PyTuple_Pack(3, orNone(type), orNone(value), orNone(traceback))),
+                                   ScriptErrorPrint());
     }
 
     PyErr_Restore(pendingType, pendingValue, pendingTraceback);
 }
 
-}  // namespace details
+} // namespace details
 
-}  // namespace OV
+} // namespace OV

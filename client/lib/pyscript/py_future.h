@@ -71,6 +71,6 @@ namespace details {
 void reportUnhandledException(const char* text, const ScriptObject& type, const ScriptObject& value,
                               const ScriptObject& traceback);
 
-}  // namespace details
+} // namespace details
 
-}  // namespace OV
+} // namespace OV

@@ -34,7 +34,7 @@ PyObject* pyLog(PyObject* args, Logging::Level level, const char* levelName)
 template <Logging::Level Level>
 PyObject* logAt(PyObject*, PyObject* args)
 {
-    static constexpr const char* levelNames[] = {"Trace", "Debug",   "Info",     "Notice",
+    static constexpr const char* levelNames[] = {"Trace",   "Debug", "Info",     "Notice",
                                                  "Warning", "Error", "Critical", "Hack"};
     return pyLog(args, Level, levelNames[int(Level)]);
 }
@@ -56,4 +56,4 @@ const PyModuleMethodLink logCritical("Orvane", "logCritical", &logAt<Logging::Le
 const PyModuleMethodLink logHack("Orvane", "logHack", &logAt<Logging::Level::Hack>, METH_VARARGS,
                                  "Log a message with severity 'HACK'.");
 
-}  // namespace
+} // namespace

@@ -24,7 +24,7 @@ Matrix providerMatrix(const RequiredMatrixProvider& source)
 
 bool validAngle(float angle)
 {
-    return angle >= -100.f && angle <= 100.f;  // false for NaN
+    return angle >= -100.f && angle <= 100.f; // false for NaN
 }
 
 // Tests the three components of an angle argument; TypeError for the first
@@ -180,7 +180,7 @@ PyObject* call(PyObject* object, PyObject* args, PyObject* kwargs)
 
 const PyFactoryMethodLink matrixLink("Math", "Matrix", &PyMatrix::s_type_);
 
-}  // namespace
+} // namespace
 
 PyTypeObject PyMatrix::s_type_ = [] {
     PyTypeObject type = Script::makeType("PyMatrix", sizeof(PyMatrix));

@@ -23,8 +23,7 @@ PyObjectPlus::PyObjectPlus(PyTypeObject* type) : PyObject{}
 
 PyObject* PyObjectPlus::_tp_alloc(PyTypeObject* type, Py_ssize_t)
 {
-    PyErr_Format(PyExc_TypeError, "%s() Cannot allocate storage for objects of this type via tp_alloc",
-                 type->tp_name);
+    PyErr_Format(PyExc_TypeError, "%s() Cannot allocate storage for objects of this type via tp_alloc", type->tp_name);
     return nullptr;
 }
 
@@ -100,4 +99,4 @@ PyObject* reduceToFactory(const char* factoryName, PyObject* args)
     return pair;
 }
 
-}  // namespace Script
+} // namespace Script

@@ -57,4 +57,4 @@ int readOnlyAttribute(PyObject* self, PyObject* value, void* attributeName);
 // factory is missing.
 PyObject* reduceToFactory(const char* factoryName, PyObject* args);
 
-}  // namespace Script
+} // namespace Script

@@ -13,7 +13,7 @@ namespace {
 constexpr Logging::SourceLocation printLocation{"", 0, "", "Print"};
 constexpr Logging::SourceLocation scriptLocation{"", 0, "", "Script"};
 
-}  // namespace
+} // namespace
 
 void PyOutputWriter::write(std::string_view text, uint8_t stream)
 {
@@ -131,7 +131,7 @@ PyTypeObject PyOutputStream::s_type_ = [] {
     return type;
 }();
 
-}  // namespace
+} // namespace
 
 void PyOutputWriter::installStreams(const SmartPointer<PyOutputWriter>& writer)
 {

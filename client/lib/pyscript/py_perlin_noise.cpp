@@ -25,7 +25,7 @@ PyMethodDef methods[] = {
 
 const PyFactoryMethodLink noiseLink("Math", "PerlinNoise", &PyPerlinNoise::s_type_);
 
-}  // namespace
+} // namespace
 
 PyTypeObject PyPerlinNoise::s_type_ = [] {
     PyTypeObject type = Script::makeType("PyPerlinNoise", sizeof(PyPerlinNoise));

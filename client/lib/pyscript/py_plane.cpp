@@ -21,7 +21,7 @@ PyMethodDef methods[] = {
 
 const PyFactoryMethodLink planeLink("Math", "Plane", &PyPlane::s_type_);
 
-}  // namespace
+} // namespace
 
 PyTypeObject PyPlane::s_type_ = [] {
     PyTypeObject type = Script::makeType("PyPlane", sizeof(PyPlane));

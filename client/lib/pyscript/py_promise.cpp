@@ -40,7 +40,7 @@ PyMethodDef promiseMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-}  // namespace
+} // namespace
 
 PyTypeObject PyPromise::s_type_ = [] {
     PyTypeObject type = Script::makeType("PyPromise", sizeof(PyPromise));
@@ -53,7 +53,7 @@ namespace {
 
 const PyFactoryMethodLink promiseLink("Orvane", "Promise", &PyPromise::s_type_);
 
-}  // namespace
+} // namespace
 
 PyPromise::PyPromise() : PyObjectPlus(&s_type_) {}
 
@@ -68,8 +68,8 @@ PyObject* PyPromise::_pyNew(PyTypeObject*, PyObject* args, PyObject*)
 PyObject* PyPromise::get_future()
 {
     if (futureRetrieved_) {
-        return Script::raiseApiError(makePyError(int(PyErrorCode::Exception),
-                                                 "Future has already been retrieved from the promise"));
+        return Script::raiseApiError(
+            makePyError(int(PyErrorCode::Exception), "Future has already been retrieved from the promise"));
     }
     futureRetrieved_ = true;
     Future<PyPromiseResult> native = promise_.getFuture();
@@ -83,8 +83,7 @@ std::optional<Script::ApiError> PyPromise::set_value(ScriptObject value)
     return satisfy(PyPromiseResult(ScriptObject(), std::move(value), ScriptObject()));
 }
 
-std::optional<Script::ApiError> PyPromise::set_exception(ScriptObject type, ScriptObject value,
-                                                         ScriptObject traceback)
+std::optional<Script::ApiError> PyPromise::set_exception(ScriptObject type, ScriptObject value, ScriptObject traceback)
 {
     return satisfy(PyPromiseResult(std::move(type), std::move(value), std::move(traceback)));
 }
@@ -102,4 +101,4 @@ std::optional<Script::ApiError> PyPromise::satisfy(PyPromiseResult result)
     return std::nullopt;
 }
 
-}  // namespace OV
+} // namespace OV

@@ -32,4 +32,4 @@ private:
     bool satisfied_ = false;
 };
 
-}  // namespace OV
+} // namespace OV

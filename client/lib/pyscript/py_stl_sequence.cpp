@@ -17,7 +17,7 @@ std::string typeName(const char* mangledName)
     return status == 0 && demangled ? std::string(demangled.get()) : std::string(mangledName);
 }
 
-}  // namespace Script
+} // namespace Script
 
 namespace {
 
@@ -301,8 +301,7 @@ PyObject* getLength(PyObject* self, void*)
 }
 
 PySequenceMethods sequenceMethods = {
-    &length,        &concat,      &repeat,   &item,          &slice,        &assignItem,
-    &assignSlice,   &contains,    &inplaceConcat, &inplaceRepeat,
+    &length, &concat, &repeat, &item, &slice, &assignItem, &assignSlice, &contains, &inplaceConcat, &inplaceRepeat,
 };
 
 PyGetSetDef attributes[] = {
@@ -310,7 +309,7 @@ PyGetSetDef attributes[] = {
     {},
 };
 
-}  // namespace
+} // namespace
 
 PyTypeObject PySTLSequence::s_type_ = [] {
     PyTypeObject type = Script::makeType("PySTLSequence", sizeof(PySTLSequence));

@@ -80,7 +80,7 @@ struct SequenceElement {
 // The platform's name of a type, for messages.
 std::string typeName(const char* mangledName);
 
-}  // namespace Script
+} // namespace Script
 
 template <class Container, class Element = Script::SequenceElement<typename Container::value_type>>
 class PySTLSequenceHolder final : public PySTLSequenceHolderBase {

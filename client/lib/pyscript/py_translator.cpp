@@ -39,4 +39,4 @@ PyTypeObject PyTranslator::s_type_ = [] {
 
 const PyFactoryMethodLink translatorLink("Locale", "translator", &PyTranslator::s_type_);
 
-}  // namespace
+} // namespace

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <string>
 #include <cstring>
 #include <optional>
+#include <string>
 
 #include "pyscript/py_module_link.h"
 #include "pyscript/script_data.h"
@@ -14,7 +14,7 @@ namespace Script {
 
 int allowNaNFlag = 1;
 
-}  // namespace Script
+} // namespace Script
 
 namespace {
 
@@ -522,7 +522,10 @@ struct Methods {
         return asVector<V>(self)->safeSetVector(changed) ? 0 : -1;
     }
 
-    static PyObject* getLength(PyObject* self, void*) { return PyFloat_FromDouble(std::sqrt(squaredLength(value(self)))); }
+    static PyObject* getLength(PyObject* self, void*)
+    {
+        return PyFloat_FromDouble(std::sqrt(squaredLength(value(self))));
+    }
     static PyObject* getLengthSquared(PyObject* self, void*) { return PyFloat_FromDouble(squaredLength(value(self))); }
     static PyObject* getIsReference(PyObject* self, void*) { return PyBool_FromLong(asVector<V>(self)->isReference()); }
     static PyObject* getIsReadOnly(PyObject* self, void*) { return PyBool_FromLong(asVector<V>(self)->isReadOnly()); }
@@ -654,7 +657,7 @@ struct Methods {
         const ScriptObject holdB = ScriptObject::borrow(b);
         const V left = value(a);
         const V right = value(b);
-        int order = 0;  // -1, 0, 1: the first differing component decides
+        int order = 0; // -1, 0, 1: the first differing component decides
         for (int i = 0; i < N && order == 0; ++i) {
             if (left[i] != right[i]) {
                 order = left[i] < right[i] ? -1 : 1;
@@ -662,13 +665,26 @@ struct Methods {
         }
         bool result = false;
         switch (operation) {
-            case Py_EQ: result = order == 0; break;
-            case Py_NE: result = order != 0; break;
-            case Py_LT: result = order < 0; break;
-            case Py_LE: result = order <= 0; break;
-            case Py_GT: result = order > 0; break;
-            case Py_GE: result = order >= 0; break;
-            default: return notImplemented();
+        case Py_EQ:
+            result = order == 0;
+            break;
+        case Py_NE:
+            result = order != 0;
+            break;
+        case Py_LT:
+            result = order < 0;
+            break;
+        case Py_LE:
+            result = order <= 0;
+            break;
+        case Py_GT:
+            result = order > 0;
+            break;
+        case Py_GE:
+            result = order >= 0;
+            break;
+        default:
+            return notImplemented();
         }
         return PyBool_FromLong(result);
     }
@@ -715,14 +731,14 @@ struct Methods {
             return self;
         }
         switch (end - start) {
-            case 0:
-                return PyTuple_New(0);
-            case 1:
-                return Py_BuildValue("(d)", double(own[int(start)]));
-            case 2:
-                return newVector(Vector2(own[int(start)], own[int(start) + 1]));
-            default:
-                return newVector(Vector3(own[int(start)], own[int(start) + 1], own[int(start) + 2]));
+        case 0:
+            return PyTuple_New(0);
+        case 1:
+            return Py_BuildValue("(d)", double(own[int(start)]));
+        case 2:
+            return newVector(Vector2(own[int(start)], own[int(start) + 1]));
+        default:
+            return newVector(Vector3(own[int(start)], own[int(start) + 1], own[int(start) + 2]));
         }
     }
 
@@ -790,15 +806,14 @@ struct Methods {
             {lengthSquaredName, &getLengthSquared, &Script::readOnlyAttribute, nullptr, lengthSquaredName},
             {isReferenceName, &getIsReference, &Script::readOnlyAttribute, nullptr, isReferenceName},
             {isReadOnlyName, &getIsReadOnly, &Script::readOnlyAttribute, nullptr, isReadOnlyName},
-            N >= 3 ? PyGetSetDef{names[2], &getComponent<N >= 3 ? 2 : 0>, &setComponent<N >= 3 ? 2 : 0>, nullptr,
+            N >= 3 ? PyGetSetDef{names[2], &getComponent < N >= 3 ? 2 : 0 >, &setComponent < N >= 3 ? 2 : 0 >, nullptr,
                                  nullptr}
                    : PyGetSetDef{},
-            N == 4 ? PyGetSetDef{names[3], &getComponent<N == 4 ? 3 : 0>, &setComponent<N == 4 ? 3 : 0>, nullptr,
+            N == 4 ? PyGetSetDef{names[3], &getComponent < N == 4 ? 3 : 0 >, &setComponent < N == 4 ? 3 : 0 >, nullptr,
                                  nullptr}
                    : PyGetSetDef{},
             N == 3 ? PyGetSetDef{yawName, &getYaw, &Script::readOnlyAttribute, nullptr, yawName} : PyGetSetDef{},
-            N == 3 ? PyGetSetDef{pitchName, &getPitch, &Script::readOnlyAttribute, nullptr, pitchName}
-                   : PyGetSetDef{},
+            N == 3 ? PyGetSetDef{pitchName, &getPitch, &Script::readOnlyAttribute, nullptr, pitchName} : PyGetSetDef{},
             PyGetSetDef{},
         };
         // Entries that do not apply to this size are empty; close the table
@@ -858,7 +873,7 @@ struct Methods {
     }
 };
 
-}  // namespace
+} // namespace
 
 template <class V>
 bool PyVector<V>::safeSetVector(const V& value)
@@ -904,8 +919,8 @@ public:
             PyErr_PrintEx(0);
             return;
         }
-        for (PyTypeObject* type : {&PyVector<Vector2>::s_type_, &PyVector<Vector3>::s_type_,
-                                   &PyVector<Vector4>::s_type_}) {
+        for (PyTypeObject* type :
+             {&PyVector<Vector2>::s_type_, &PyVector<Vector3>::s_type_, &PyVector<Vector4>::s_type_}) {
             const char* name = std::strrchr(type->tp_name, '.') + 1;
             Py_INCREF(type);
             if (PyType_Ready(type) < 0 || PyModule_AddObject(math, name, reinterpret_cast<PyObject*>(type)) != 0) {
@@ -930,4 +945,4 @@ PyObject* allowNaN(PyObject*, PyObject* args)
 
 const PyModuleMethodLink allowNaNLink("sys", "allow_nan", &allowNaN, METH_VARARGS);
 
-}  // namespace
+} // namespace

@@ -16,7 +16,7 @@ namespace Script {
 // Whether NaN vector components are accepted; set by sys.allow_nan.
 extern int allowNaNFlag;
 
-}  // namespace Script
+} // namespace Script
 
 template <class V>
 class PyVector : public PyObjectPlus {

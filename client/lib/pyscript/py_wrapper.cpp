@@ -43,7 +43,7 @@ int setHolder(PyObject* object, Holder& value, const char* name, bool accepted, 
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int setData(PyObject* object, ScriptSequence& value, const char* name)
 {
@@ -84,6 +84,6 @@ void reportUnhandled(const Logging::SourceLocation& location, const char* prefix
     PyErr_Clear();
 }
 
-}  // namespace detail
+} // namespace detail
 
-}  // namespace Script
+} // namespace Script

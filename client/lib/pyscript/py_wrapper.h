@@ -326,7 +326,7 @@ PyObject* call(PyObject* self, PyObject* args)
     return result;
 }
 
-}  // namespace detail
+} // namespace detail
 
 template <auto Function, FixedString Name, FixedString Category = "Script">
 PyObject* pyFunction(PyObject*, PyObject* args, PyObject*)
@@ -357,4 +357,4 @@ public:
     }
 };
 
-}  // namespace Script
+} // namespace Script

@@ -28,8 +28,8 @@ void addFunctionWatcher(const std::string&, const Script::Callable&, const std::
 // wrapper's conversions do not express.
 PyObject* addWatcher(PyObject*, PyObject* args, PyObject*)
 {
-    static constexpr std::array<const char*, 5> typeNames = {"OV::string", "ScriptObject", "ScriptObject",
-                                                             "OV::string", "ScriptObject"};
+    static constexpr std::array<const char*, 5> typeNames = {"OV::string", "ScriptObject", "ScriptObject", "OV::string",
+                                                             "ScriptObject"};
     const Py_ssize_t count = PyTuple_GET_SIZE(args);
     if (count < 2 || count > 5) {
         return Script::raiseArgumentError("addWatcher", 2, 5, typeNames);
@@ -58,4 +58,4 @@ const Script::ModuleFunction<&delWatcher, "delWatcher", "Other"> delWatcherLink(
 const Script::ModuleFunction<&addFunctionWatcher, "addFunctionWatcher", "Other"> addFunctionWatcherLink("Orvane");
 const PyModuleMethodLink addWatcherLink("Orvane", "addWatcher", &addWatcher);
 
-}  // namespace
+} // namespace

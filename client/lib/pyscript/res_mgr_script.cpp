@@ -129,4 +129,4 @@ const Script::ModuleFunction<&remove, "remove"> removeLink("ResMgr");
 const Script::ModuleFunction<&rename, "rename"> renameLink("ResMgr");
 const Script::ModuleFunction<&resolveToAbsolutePath, "resolveToAbsolutePath"> resolveLink("ResMgr");
 
-}  // namespace
+} // namespace

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "cstdmf/wait_hooks.h"
 #include "cstdmf/log.h"
 #include "cstdmf/smart_pointer.h"
+#include "cstdmf/wait_hooks.h"
 #include "pyscript/init_time_job.h"
 #include "pyscript/internal/builtin_modules.h"
 #include "pyscript/pickler.h"
@@ -168,7 +168,7 @@ void adoptThreadingMainThread()
     Py_DECREF(globals);
 }
 
-}  // namespace
+} // namespace
 
 std::vector<std::string>& argv()
 {
@@ -355,8 +355,7 @@ PyObject* getOrCreateModule(const char* dottedName)
         buffer.assign(dottedName, end);
         PyObject* child = PyImport_AddModule(buffer.c_str());
         PyObject* dict = PyModule_GetDict(parent);
-        if (child == nullptr || dict == nullptr ||
-            PyDict_SetItemString(dict, buffer.c_str() + dot + 1, child) != 0) {
+        if (child == nullptr || dict == nullptr || PyDict_SetItemString(dict, buffer.c_str() + dot + 1, child) != 0) {
             Py_DECREF(parent);
             return nullptr;
         }
@@ -398,8 +397,7 @@ bool findModule(const char* name, std::string* path)
     }
     if (path != nullptr) {
         path->clear();
-        PyObject* file =
-            PyObject_CallMethod(loader, const_cast<char*>("get_filename"), const_cast<char*>("s"), name);
+        PyObject* file = PyObject_CallMethod(loader, const_cast<char*>("get_filename"), const_cast<char*>("s"), name);
         if (file != nullptr && PyString_Check(file)) {
             path->assign(PyString_AS_STRING(file), size_t(PyString_GET_SIZE(file)));
         }
@@ -410,4 +408,4 @@ bool findModule(const char* name, std::string* path)
     return true;
 }
 
-}  // namespace Script
+} // namespace Script

@@ -64,4 +64,4 @@ FileKind nativeFileKind(const std::string& path);
 // before the interpreter starts.
 std::vector<std::string>& argv();
 
-}  // namespace Script
+} // namespace Script

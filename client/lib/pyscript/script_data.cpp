@@ -138,7 +138,7 @@ int setVector(PyObject* object, V& value, const char* name, const char* message)
     return fail(PyExc_TypeError, message, name);
 }
 
-}  // namespace
+} // namespace
 
 int setData(PyObject* object, int32_t& value, const char* name)
 {
@@ -419,9 +419,9 @@ PyObject* getData(const std::string& value)
 
 PyObject* getData(const std::u16string& value)
 {
-    int byteOrder = -1;  // char16_t in the machine's (little-endian) order
-    return PyUnicode_DecodeUTF16(reinterpret_cast<const char*>(value.data()), Py_ssize_t(value.size() * 2),
-                                 "replace", &byteOrder);
+    int byteOrder = -1; // char16_t in the machine's (little-endian) order
+    return PyUnicode_DecodeUTF16(reinterpret_cast<const char*>(value.data()), Py_ssize_t(value.size() * 2), "replace",
+                                 &byteOrder);
 }
 
 PyObject* getData(const Vector2& value)
@@ -462,7 +462,7 @@ std::string shownTypeName(const std::string& name)
     return end == std::string::npos ? std::string() : name.substr(0, end + 1);
 }
 
-}  // namespace
+} // namespace
 
 PyObject* raiseArgumentError(const char* functionName, int32_t minArgs, int32_t maxArgs,
                              std::span<const char* const> typeNames)
@@ -488,4 +488,4 @@ PyObject* raiseArgumentError(const char* functionName, int32_t minArgs, int32_t 
     return nullptr;
 }
 
-}  // namespace Script
+} // namespace Script

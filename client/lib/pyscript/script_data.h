@@ -70,4 +70,4 @@ PyObject* getData(ScriptObject value);
 PyObject* raiseArgumentError(const char* functionName, int32_t minArgs, int32_t maxArgs,
                              std::span<const char* const> typeNames);
 
-}  // namespace Script
+} // namespace Script

@@ -44,4 +44,4 @@ void ScriptHost::fini()
     });
 }
 
-}  // namespace Script
+} // namespace Script

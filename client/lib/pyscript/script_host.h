@@ -42,4 +42,4 @@ private:
     std::unique_ptr<CallbackManager> callbacks_;
 };
 
-}  // namespace Script
+} // namespace Script

@@ -76,8 +76,7 @@ ScriptObject ScriptObject::callFunction(const ScriptArgs& args, const ScriptObje
         policy.handleError();
         return {};
     }
-    ScriptObject result =
-        steal(PyObject_Call(object_, args ? args.get() : ScriptArgs::none().get(), kwargs.get()));
+    ScriptObject result = steal(PyObject_Call(object_, args ? args.get() : ScriptArgs::none().get(), kwargs.get()));
     if (!result) {
         policy.handleError();
     }
@@ -122,7 +121,7 @@ std::string textOf(PyObject* object)
     return result;
 }
 
-}  // namespace
+} // namespace
 
 PyObject* ask(PyObject* function, PyObject* args, const char* errorPrefix, bool allowNullFunction)
 {
@@ -135,8 +134,8 @@ PyObject* ask(PyObject* function, PyObject* args, const char* errorPrefix, bool 
         if (PyCallable_Check(function) && PyTuple_Check(args)) {
             result = PyObject_Call(function, args, nullptr);
         } else {
-            PyErr_Format(PyExc_TypeError,
-                         "%sScript call attempted on a non-callable object or  pArgs is not a tuple.", errorPrefix);
+            PyErr_Format(PyExc_TypeError, "%sScript call attempted on a non-callable object or  pArgs is not a tuple.",
+                         errorPrefix);
         }
     } else if (function == nullptr && args != nullptr && allowNullFunction) {
         PyErr_Clear();
@@ -173,4 +172,4 @@ PyObject* ask(PyObject* function, PyObject* args, const char* errorPrefix, bool 
     return result;
 }
 
-}  // namespace Script
+} // namespace Script

@@ -95,4 +95,4 @@ namespace Script {
 // arguments and allowNullFunction set returns null silently.
 PyObject* ask(PyObject* function, PyObject* args, const char* errorPrefix = "", bool allowNullFunction = false);
 
-}  // namespace Script
+} // namespace Script

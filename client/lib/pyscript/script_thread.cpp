@@ -37,7 +37,7 @@ void releaseHold()
     PyGILState_Release(PyGILState_UNLOCKED);
 }
 
-}  // namespace
+} // namespace
 
 int32_t currentThreadId()
 {
@@ -74,7 +74,7 @@ void deleteRegisteredThreadStates()
     registered = false;
 }
 
-}  // namespace internal
+} // namespace internal
 
 ThreadStateGuard::ThreadStateGuard()
 {
@@ -89,9 +89,10 @@ ThreadStateGuard::ThreadStateGuard()
     // interpreter already; anywhere else the scope would run scripts
     // unlocked.
     if (!holdsInterpreterLock()) {
-        CRITICAL_MSG("Script::ThreadStateGuard: thread %d calls into scripts without the interpreter; "
-                     "thread %d owns it\n",
-                     currentThreadId(), ownerThread());
+        CRITICAL_MSG(
+            "Script::ThreadStateGuard: thread %d calls into scripts without the interpreter; "
+            "thread %d owns it\n",
+            currentThreadId(), ownerThread());
     }
 #endif
 }
@@ -155,4 +156,4 @@ void afterBlockingWait()
     }
 }
 
-}  // namespace Script
+} // namespace Script

@@ -61,6 +61,6 @@ namespace internal {
 bool claimOwnership();
 void deleteRegisteredThreadStates();
 
-}  // namespace internal
+} // namespace internal
 
-}  // namespace Script
+} // namespace Script

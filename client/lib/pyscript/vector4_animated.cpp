@@ -37,7 +37,7 @@ PyTypeObject animatedType(const char* name, PyGetSetDef* attributes, newfunc con
     return type;
 }
 
-}  // namespace
+} // namespace
 
 int Script::SequenceElement<Vector4Keyframe>::fromScript(PyObject* object, Vector4Keyframe& value, const char* name)
 {
@@ -138,8 +138,8 @@ void Vector4Animation::output(Vector4& out) const
 
 // --- Vector4Morph ---
 
-PyTypeObject Vector4Morph::s_type_ = animatedType<Vector4Morph>(
-    "Vector4Morph", Vector4Morph::attributes(), &Script::pyNew<&Vector4Morph::New, "Vector4Morph">);
+PyTypeObject Vector4Morph::s_type_ = animatedType<Vector4Morph>("Vector4Morph", Vector4Morph::attributes(),
+                                                                &Script::pyNew<&Vector4Morph::New, "Vector4Morph">);
 
 PyGetSetDef* Vector4Morph::attributes()
 {
@@ -185,8 +185,7 @@ PyGetSetDef* Vector4Morph::attributes()
     return table;
 }
 
-Vector4Morph::Vector4Morph(const Vector4& initial)
-    : Vector4Provider(&s_type_, true), target_(initial), from_(initial)
+Vector4Morph::Vector4Morph(const Vector4& initial) : Vector4Provider(&s_type_, true), target_(initial), from_(initial)
 {
 }
 

@@ -77,7 +77,7 @@ const PyFactoryMethodLink distanceLink("Math", "Vector4Distance", &Vector4Distan
 const PyFactoryMethodLink swizzleLink("Math", "Vector4Swizzle", &Vector4Swizzle::s_type_);
 const PyFactoryMethodLink combinerLink("Math", "Vector4Combiner", &Vector4Combiner::s_type_);
 
-}  // namespace
+} // namespace
 
 PyTypeObject Vector4Product::s_type_ = providerType<Vector4Product>(
     "Vector4Product", productAttributes, &Script::pyNew<&Vector4Product::New, "Vector4Product">);

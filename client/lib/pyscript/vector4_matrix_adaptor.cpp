@@ -38,12 +38,13 @@ Matrix lookAlong(const Vector3& eye, const Vector3& direction, bool upwards)
     const Vector3 f = normalise(direction);
     const Vector3 r = normalise(cross(up, f));
     const Vector3 u = cross(f, r);
-    Matrix m{{{r.x, u.x, f.x, 0}, {r.y, u.y, f.y, 0}, {r.z, u.z, f.z, 0}, {-dot(r, eye), -dot(u, eye), -dot(f, eye), 1}}};
+    Matrix m{
+        {{r.x, u.x, f.x, 0}, {r.y, u.y, f.y, 0}, {r.z, u.z, f.z, 0}, {-dot(r, eye), -dot(u, eye), -dot(f, eye), 1}}};
     m.invert(m);
     return m;
 }
 
-}  // namespace
+} // namespace
 
 PyTypeObject Vector4MatrixAdaptor::s_type_ = [] {
     PyTypeObject type = Script::makeType("Vector4MatrixAdaptor", sizeof(Vector4MatrixAdaptor));
@@ -55,7 +56,7 @@ PyTypeObject Vector4MatrixAdaptor::s_type_ = [] {
 
 const Script::EnumNames& Vector4MatrixAdaptor::styleNames()
 {
-    static const Script::EnumNames names{"XYZ_SCALE", "XY_SCALE", "X_ROTATE", "Y_ROTATE",
+    static const Script::EnumNames names{"XYZ_SCALE", "XY_SCALE", "X_ROTATE",     "Y_ROTATE",
                                          "Z_ROTATE",  "LOOKAT",   "LOOKAT_SCALEZ"};
     return names;
 }

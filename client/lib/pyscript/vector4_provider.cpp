@@ -40,7 +40,7 @@ PyObject* referenceOrNone(const SmartPointer<T>& value)
     return object;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<Vector4Provider*> Vector4Provider::s_tickList;
 

@@ -74,4 +74,4 @@ template <>
 struct TypeName<Vector4ProviderPtr> {
     static constexpr const char* value = "Vector4ProviderPtr";
 };
-}  // namespace Script
+} // namespace Script

@@ -40,7 +40,7 @@ bool lessOrNaN(float a, float b)
     return a < b || std::isnan(a) || std::isnan(b);
 }
 
-}  // namespace
+} // namespace
 
 Vector4 Vector4Shader::s_registers[kRegisterCount];
 

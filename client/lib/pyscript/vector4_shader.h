@@ -72,4 +72,4 @@ template <>
 struct TypeName<uint8_t> {
     static constexpr const char* value = "uint8_t";
 };
-}  // namespace Script
+} // namespace Script

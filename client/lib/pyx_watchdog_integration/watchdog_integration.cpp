@@ -247,8 +247,8 @@ bool isCrashOrAssert(PYX::EventType type, const PYX::CustomData& kind)
     return type == PYX::EventType::Crash || (type == PYX::EventType::Assert && isKind(kind, "ASSERT"));
 }
 
-void eventEndHandler(PYX::EventType type, const PYX::CustomData& kind, PYX::PostEventAction,
-                     const char* callstackHash, uint64_t exceptionAddress)
+void eventEndHandler(PYX::EventType type, const PYX::CustomData& kind, PYX::PostEventAction, const char* callstackHash,
+                     uint64_t exceptionAddress)
 {
     if (!isCrashOrAssert(type, kind))
         return;

@@ -12,46 +12,50 @@
 // start-up; a key present in several copies takes the first file system's
 // value. Values constructed after the filling keep their defaults.
 class AutoConfig {
- public:
-  AutoConfig();
-  virtual ~AutoConfig();
-  AutoConfig(const AutoConfig&) = delete;
-  AutoConfig& operator=(const AutoConfig&) = delete;
+public:
+    AutoConfig();
+    virtual ~AutoConfig();
+    AutoConfig(const AutoConfig&) = delete;
+    AutoConfig& operator=(const AutoConfig&) = delete;
 
-  // Takes the value from one configuration root when the key is there.
-  virtual void configure(DataSectionPtr root) = 0;
+    // Takes the value from one configuration root when the key is there.
+    virtual void configure(DataSectionPtr root) = 0;
 
-  // Fills every registered value from the copies of `fileName` in the
-  // resource tree; false (nothing filled) when no file system has it.
-  static bool configureFromFile(std::string_view fileName);
-  // Fills every registered value from the roots (the first root wins) and
-  // closes the registry; false for an empty list.
-  static bool configureAll(const std::vector<DataSectionPtr>& roots);
+    // Fills every registered value from the copies of `fileName` in the
+    // resource tree; false (nothing filled) when no file system has it.
+    static bool configureFromFile(std::string_view fileName);
+    // Fills every registered value from the roots (the first root wins) and
+    // closes the registry; false for an empty list.
+    static bool configureAll(const std::vector<DataSectionPtr>& roots);
 };
 
 template <typename T>
 class BasicAutoConfig : public AutoConfig {
- public:
-  BasicAutoConfig(const char* path, T defaultValue = T()) : path_(path), value_(std::move(defaultValue)) {}
+public:
+    BasicAutoConfig(const char* path, T defaultValue = T()) : path_(path), value_(std::move(defaultValue)) {}
 
-  void configure(DataSectionPtr root) override;
+    void configure(DataSectionPtr root) override;
 
-  const T& value() const { return value_; }
-  const char* path() const { return path_; }
-  operator const T&() const { return value_; }
+    const T& value() const { return value_; }
+    const char* path() const { return path_; }
+    operator const T&() const { return value_; }
 
- private:
-  const char* path_;
-  T value_;
+private:
+    const char* path_;
+    T value_;
 };
 
 template <>
-inline void BasicAutoConfig<std::string>::configure(DataSectionPtr root) {
-  if (const DataSectionPtr section = root ? root->openSection(path_) : nullptr) value_ = section->asString();
+inline void BasicAutoConfig<std::string>::configure(DataSectionPtr root)
+{
+    if (const DataSectionPtr section = root ? root->openSection(path_) : nullptr)
+        value_ = section->asString();
 }
 
 // A present key whose text is not a number gives 0.
 template <>
-inline void BasicAutoConfig<int>::configure(DataSectionPtr root) {
-  if (const DataSectionPtr section = root ? root->openSection(path_) : nullptr) value_ = section->asInt(0);
+inline void BasicAutoConfig<int>::configure(DataSectionPtr root)
+{
+    if (const DataSectionPtr section = root ? root->openSection(path_) : nullptr)
+        value_ = section->asInt(0);
 }

@@ -12,7 +12,7 @@ int32_t readInt(const DataSectionPtr& section, const std::string& key, int32_t d
     return child ? child->asInt(defaultValue) : defaultValue;
 }
 
-}  // namespace
+} // namespace
 
 FileConfig fileConfigFromDataSection(const DataSectionPtr& root, const ConfigKeys& keys)
 {
@@ -41,4 +41,4 @@ FileConfig makeFileConfig(std::string name, bool rotating)
     return config;
 }
 
-}  // namespace PythonFileLogger
+} // namespace PythonFileLogger

@@ -20,4 +20,4 @@ FileConfig fileConfigFromDataSection(const DataSectionPtr& root, const ConfigKey
 // a fresh time-stamped file per run.
 FileConfig makeFileConfig(std::string name, bool rotating);
 
-}  // namespace PythonFileLogger
+} // namespace PythonFileLogger

@@ -10,30 +10,33 @@ namespace {
 const PrototypeRegistration<model::ModelPrototype> modelRegistration;
 const PrototypeRegistration<model::MiscSettingsPrototype> miscSettingsRegistration;
 
-}  // namespace
+} // namespace
 
-bool PrototypeType<model::ModelPrototype>::build(model::ModelPrototype& record, ResourceID id) {
-  const Loader load = loader.get();
-  if (load == nullptr) {
-    logMissingLoader("ModelPrototype");
-    return false;
-  }
-  return load(record, id, OVResource::findPrototype(id));
+bool PrototypeType<model::ModelPrototype>::build(model::ModelPrototype& record, ResourceID id)
+{
+    const Loader load = loader.get();
+    if (load == nullptr) {
+        logMissingLoader("ModelPrototype");
+        return false;
+    }
+    return load(record, id, OVResource::findPrototype(id));
 }
 
-}  // namespace resmgr
+} // namespace resmgr
 
 namespace model {
 
-const MiscSettingsPrototype* miscSettings(resmgr::PrototypeDatabase& database) {
-  ResourceID id;
-  {
-    OVResource* resource = OVResource::instance();
-    std::unique_lock<OVResource::Lock> lock;
-    if (resource != nullptr) lock = std::unique_lock<OVResource::Lock>(resource->pathsLock);
-    id = database.pathsStorage().addPath(kMiscSettingsPath);
-  }
-  return database.getPrototype<MiscSettingsPrototype>(id);
+const MiscSettingsPrototype* miscSettings(resmgr::PrototypeDatabase& database)
+{
+    ResourceID id;
+    {
+        OVResource* resource = OVResource::instance();
+        std::unique_lock<OVResource::Lock> lock;
+        if (resource != nullptr)
+            lock = std::unique_lock<OVResource::Lock>(resource->pathsLock);
+        id = database.pathsStorage().addPath(kMiscSettingsPath);
+    }
+    return database.getPrototype<MiscSettingsPrototype>(id);
 }
 
-}  // namespace model
+} // namespace model

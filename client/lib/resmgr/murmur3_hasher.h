@@ -10,9 +10,12 @@ namespace Murmur3Hasher {
 // The length enters the finalisation as its low 32 bits.
 uint32_t hashBytes(const void* data, uint64_t length);
 
-inline uint32_t hashText(std::string_view text) { return hashBytes(text.data(), text.size()); }
+inline uint32_t hashText(std::string_view text)
+{
+    return hashBytes(text.data(), text.size());
+}
 
-}  // namespace Murmur3Hasher
+} // namespace Murmur3Hasher
 
 // The 32-bit id of a text.
 using StringID = uint32_t;

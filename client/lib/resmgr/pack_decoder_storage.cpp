@@ -2,25 +2,26 @@
 
 namespace pfs {
 
-bool constructDecoder(DecoderStorage& storage, const FileData& fileData) {
-  const uint32_t kind = codingKind(fileData.compressionInfo);
-  if (kind == uint32_t(CodingKind::Store)) {
-    storage.emplace<StoreDecoder>();
-  } else if (kind == uint32_t(CodingKind::Deflate)) {
-    if (deflateLevel(fileData.compressionInfo) != 0) {
-      storage.emplace<ZLibDecoder>();
+bool constructDecoder(DecoderStorage& storage, const FileData& fileData)
+{
+    const uint32_t kind = codingKind(fileData.compressionInfo);
+    if (kind == uint32_t(CodingKind::Store)) {
+        storage.emplace<StoreDecoder>();
+    } else if (kind == uint32_t(CodingKind::Deflate)) {
+        if (deflateLevel(fileData.compressionInfo) != 0) {
+            storage.emplace<ZLibDecoder>();
+        } else {
+            storage.emplace<ZeroLevelZLibDecoder>();
+        }
+    } else if (kind == uint32_t(CodingKind::Blocks)) {
+        storage.emplace<BlockDecoder>();
+    } else if (kind >= uint32_t(CodingKind::OodleFirst) && kind <= uint32_t(CodingKind::OodleLast)) {
+        storage.emplace<OodleDecoder>();
     } else {
-      storage.emplace<ZeroLevelZLibDecoder>();
+        storage.reset();
+        return false;
     }
-  } else if (kind == uint32_t(CodingKind::Blocks)) {
-    storage.emplace<BlockDecoder>();
-  } else if (kind >= uint32_t(CodingKind::OodleFirst) && kind <= uint32_t(CodingKind::OodleLast)) {
-    storage.emplace<OodleDecoder>();
-  } else {
-    storage.reset();
-    return false;
-  }
-  return true;
+    return true;
 }
 
-}  // namespace pfs
+} // namespace pfs

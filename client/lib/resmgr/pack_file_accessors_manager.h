@@ -18,42 +18,42 @@ namespace pfs::details {
 // but the cache has used for 90 seconds (30 once 64 or more are open) is
 // closed at the next lookup.
 class PackFileAccessorsManager {
- public:
-  static constexpr int64_t kIdleNanoseconds = 90'000'000'000;
-  static constexpr int64_t kCrowdedIdleNanoseconds = 30'000'000'000;
-  static constexpr size_t kCrowded = 64;
+public:
+    static constexpr int64_t kIdleNanoseconds = 90'000'000'000;
+    static constexpr int64_t kCrowdedIdleNanoseconds = 30'000'000'000;
+    static constexpr size_t kCrowded = 64;
 
-  // The index and volume list belong to the caller and outlive the manager.
-  PackFileAccessorsManager(const IPackFileSystemIndex& index, const PackInfoManager& packInfo,
-                           WinSync::Clock& clock = WinSync::Clock::system());
+    // The index and volume list belong to the caller and outlive the manager.
+    PackFileAccessorsManager(const IPackFileSystemIndex& index, const PackInfoManager& packInfo,
+                             WinSync::Clock& clock = WinSync::Clock::system());
 
-  // The stored bytes of the path's entry; null (logged) when the index has
-  // no file record for it or its volume cannot be opened.
-  IFileRawAccessorPtr getAccessor(std::string_view path);
-  // The open volume with that id; null when there is none or it cannot be
-  // opened.
-  PackAccessorPtr getPackAccessor(uint64_t packId);
+    // The stored bytes of the path's entry; null (logged) when the index has
+    // no file record for it or its volume cannot be opened.
+    IFileRawAccessorPtr getAccessor(std::string_view path);
+    // The open volume with that id; null when there is none or it cannot be
+    // opened.
+    PackAccessorPtr getPackAccessor(uint64_t packId);
 
-  size_t openVolumeCount() const;
+    size_t openVolumeCount() const;
 
- private:
-  struct CacheEntry {
-    uint64_t packId;
-    PackAccessorPtr accessor;
-    // When the cache was first seen holding the only reference; kInUse
-    // while somebody else holds one.
-    int64_t idleSince;
-  };
-  static constexpr int64_t kInUse = INT64_MIN;
+private:
+    struct CacheEntry {
+        uint64_t packId;
+        PackAccessorPtr accessor;
+        // When the cache was first seen holding the only reference; kInUse
+        // while somebody else holds one.
+        int64_t idleSince;
+    };
+    static constexpr int64_t kInUse = INT64_MIN;
 
-  int64_t nowNanoseconds() const;
-  void purgeIdle();
+    int64_t nowNanoseconds() const;
+    void purgeIdle();
 
-  const IPackFileSystemIndex& index_;
-  const PackInfoManager& packInfo_;
-  WinSync::Clock& clock_;
-  mutable std::mutex mutex_;
-  std::vector<CacheEntry> cache_;
+    const IPackFileSystemIndex& index_;
+    const PackInfoManager& packInfo_;
+    WinSync::Clock& clock_;
+    mutable std::mutex mutex_;
+    std::vector<CacheEntry> cache_;
 };
 
-}  // namespace pfs::details
+} // namespace pfs::details

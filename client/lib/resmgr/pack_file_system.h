@@ -18,43 +18,43 @@ namespace pfs {
 // them. Every writing operation answers false. Any thread may read; only
 // eraseFileOrDirectory changes the index and must not overlap with reads.
 class PackFileSystem final : public IFileSystem {
- public:
-  // Takes the loaded index; the volumes are looked for in `packagesPath`
-  // below its root path. A volume that cannot be opened is fatal.
-  PackFileSystem(std::unique_ptr<IPackFileSystemIndex> index, const PackFileSystemOptions& options,
-                 WinSync::Clock& clock = WinSync::Clock::system());
-  ~PackFileSystem() override;
+public:
+    // Takes the loaded index; the volumes are looked for in `packagesPath`
+    // below its root path. A volume that cannot be opened is fatal.
+    PackFileSystem(std::unique_ptr<IPackFileSystemIndex> index, const PackFileSystemOptions& options,
+                   WinSync::Clock& clock = WinSync::Clock::system());
+    ~PackFileSystem() override;
 
-  FileType getFileType(std::string_view path, FileInfo* info = nullptr) override;
-  // Reports the stored CRC-32 of a file whether or not the record asks.
-  FileType getFileTypeEx(std::string_view path, FileInfoEx* info = nullptr) override;
-  bool setFileReadOnly(std::string_view, bool) override { return false; }
-  std::vector<std::string> readDirectory(std::string_view path) override;
-  BinaryPtr readDirectoryEntry(std::string_view, uint64_t) override { return nullptr; }
-  BinaryPtr readFile(std::string_view path) override;
-  bool makeDirectory(std::string_view) override { return false; }
-  bool writeFile(std::string_view, BinaryPtr, bool) override { return false; }
-  bool writeStream(std::string_view, IFileStreamerPtr) override { return false; }
-  bool moveFileOrDirectory(std::string_view, std::string_view) override { return false; }
-  bool copyFile(std::string_view, std::string_view) override { return false; }
-  // Makes the index forget a file; the volume is not touched.
-  bool eraseFileOrDirectory(std::string_view path) override;
-  // A temporary copy of the content, whatever the mode; the caller closes it.
-  std::FILE* posixFileOpen(std::string_view path, const char* mode) override;
-  IFileStreamerPtr streamFile(std::string_view path) override;
-  std::string resolveToAbsolutePath(std::string_view) override { return std::string(); }
-  void applyFlag(bool) override {}
-  void reportModifications(ResourceModificationListeners*) override {}
-  bool isReadOnly() const override { return true; }
-  std::vector<std::string> mountedPaths() const override { return {mountPath}; }
+    FileType getFileType(std::string_view path, FileInfo* info = nullptr) override;
+    // Reports the stored CRC-32 of a file whether or not the record asks.
+    FileType getFileTypeEx(std::string_view path, FileInfoEx* info = nullptr) override;
+    bool setFileReadOnly(std::string_view, bool) override { return false; }
+    std::vector<std::string> readDirectory(std::string_view path) override;
+    BinaryPtr readDirectoryEntry(std::string_view, uint64_t) override { return nullptr; }
+    BinaryPtr readFile(std::string_view path) override;
+    bool makeDirectory(std::string_view) override { return false; }
+    bool writeFile(std::string_view, BinaryPtr, bool) override { return false; }
+    bool writeStream(std::string_view, IFileStreamerPtr) override { return false; }
+    bool moveFileOrDirectory(std::string_view, std::string_view) override { return false; }
+    bool copyFile(std::string_view, std::string_view) override { return false; }
+    // Makes the index forget a file; the volume is not touched.
+    bool eraseFileOrDirectory(std::string_view path) override;
+    // A temporary copy of the content, whatever the mode; the caller closes it.
+    std::FILE* posixFileOpen(std::string_view path, const char* mode) override;
+    IFileStreamerPtr streamFile(std::string_view path) override;
+    std::string resolveToAbsolutePath(std::string_view) override { return std::string(); }
+    void applyFlag(bool) override {}
+    void reportModifications(ResourceModificationListeners*) override {}
+    bool isReadOnly() const override { return true; }
+    std::vector<std::string> mountedPaths() const override { return {mountPath}; }
 
-  details::PackFileAccessorsManager& accessors() { return accessors_; }
+    details::PackFileAccessorsManager& accessors() { return accessors_; }
 
- private:
-  std::unique_ptr<IPackFileSystemIndex> index_;
-  std::string packagesPath_;
-  PackInfoManager packInfo_;
-  details::PackFileAccessorsManager accessors_;
+private:
+    std::unique_ptr<IPackFileSystemIndex> index_;
+    std::string packagesPath_;
+    PackInfoManager packInfo_;
+    details::PackFileAccessorsManager accessors_;
 };
 
 // Loads the index at `path` (a directory of ".idx" files or one file; a
@@ -64,4 +64,4 @@ class PackFileSystem final : public IFileSystem {
 IFileSystemPtr createPackFileSystem(const std::string& path, int32_t& status, const PackFileSystemOptions& options,
                                     std::unique_ptr<IPackFileSystemIndex> index = nullptr);
 
-}  // namespace pfs
+} // namespace pfs

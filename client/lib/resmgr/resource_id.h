@@ -16,4 +16,4 @@ ResourceID cityHash64(std::string_view text);
 // and resolved ".." dropped, the empty path as "."), with no case folding.
 ResourceID ofPath(std::string_view path);
 
-}  // namespace ResourceIds
+} // namespace ResourceIds

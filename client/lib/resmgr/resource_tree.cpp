@@ -8,23 +8,29 @@ namespace {
 std::atomic<OpenFunction> openFunction{nullptr};
 std::atomic<RootFunction> rootFunction{nullptr};
 
-}  // namespace
+} // namespace
 
-void install(OpenFunction open, RootFunction root) {
-  openFunction.store(open);
-  rootFunction.store(root);
+void install(OpenFunction open, RootFunction root)
+{
+    openFunction.store(open);
+    rootFunction.store(root);
 }
 
-void uninstall() { install(nullptr, nullptr); }
-
-DataSectionPtr openSection(std::string_view path) {
-  OpenFunction open = openFunction.load();
-  return open != nullptr ? open(path) : DataSectionPtr();
+void uninstall()
+{
+    install(nullptr, nullptr);
 }
 
-DataSectionPtr rootSection() {
-  RootFunction root = rootFunction.load();
-  return root != nullptr ? root() : DataSectionPtr();
+DataSectionPtr openSection(std::string_view path)
+{
+    OpenFunction open = openFunction.load();
+    return open != nullptr ? open(path) : DataSectionPtr();
 }
 
-}  // namespace ResourceTree
+DataSectionPtr rootSection()
+{
+    RootFunction root = rootFunction.load();
+    return root != nullptr ? root() : DataSectionPtr();
+}
+
+} // namespace ResourceTree

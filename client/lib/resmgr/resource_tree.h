@@ -20,4 +20,4 @@ void uninstall();
 DataSectionPtr openSection(std::string_view path);
 DataSectionPtr rootSection();
 
-}  // namespace ResourceTree
+} // namespace ResourceTree

@@ -5,15 +5,16 @@ namespace {
 
 const PrototypeRegistration<Moo::SkeletonPrototype> registration;
 
-}  // namespace
+} // namespace
 
-bool PrototypeType<Moo::SkeletonPrototype>::build(Moo::SkeletonPrototype& record, ResourceID id) {
-  const Loader load = loader.get();
-  if (load == nullptr) {
-    logMissingLoader("SkeletonPrototype");
-    return false;
-  }
-  return load(record, id);
+bool PrototypeType<Moo::SkeletonPrototype>::build(Moo::SkeletonPrototype& record, ResourceID id)
+{
+    const Loader load = loader.get();
+    if (load == nullptr) {
+        logMissingLoader("SkeletonPrototype");
+        return false;
+    }
+    return load(record, id);
 }
 
-}  // namespace resmgr
+} // namespace resmgr

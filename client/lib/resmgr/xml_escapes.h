@@ -24,4 +24,4 @@ void appendExpanded(std::string& out, std::string_view text);
 // there is written as numeric references, which read back as themselves.
 void appendElementText(std::string& out, std::string_view text);
 
-}  // namespace XmlSpecialChars
+} // namespace XmlSpecialChars

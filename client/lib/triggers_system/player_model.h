@@ -17,4 +17,4 @@ public:
     virtual Matrix worldTransform() const = 0;
 };
 
-}  // namespace Triggers
+} // namespace Triggers

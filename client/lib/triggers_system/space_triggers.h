@@ -19,4 +19,4 @@ public:
 void setSpaceTriggers(SpaceTriggers* spaces);
 TriggersSystem* cameraSpaceTriggers();
 
-}  // namespace Triggers
+} // namespace Triggers

@@ -73,7 +73,7 @@ PyObject* clearPlayerData(PyObject*, PyObject* args, PyObject*)
 const PyModuleMethodLink setPlayerDataLink("Triggers", "setPlayerData", &setPlayerData);
 const PyModuleMethodLink clearPlayerDataLink("Triggers", "clearPlayerData", &clearPlayerData);
 
-}  // namespace
+} // namespace
 
 void setSpaceTriggers(SpaceTriggers* spaces)
 {
@@ -85,4 +85,4 @@ TriggersSystem* cameraSpaceTriggers()
     return installed != nullptr ? installed->cameraSpaceTriggers() : nullptr;
 }
 
-}  // namespace Triggers
+} // namespace Triggers

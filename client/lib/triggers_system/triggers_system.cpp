@@ -28,7 +28,7 @@ BoundingBox worldBox(const BoundingBox& local, const Matrix& transform)
     return result;
 }
 
-}  // namespace
+} // namespace
 
 TriggersSystem::TriggersSystem(vs::System& scripts) : scripts_(scripts)
 {
@@ -109,4 +109,4 @@ void TriggersSystem::update()
     }
 }
 
-}  // namespace Triggers
+} // namespace Triggers

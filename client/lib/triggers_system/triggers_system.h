@@ -71,4 +71,4 @@ private:
     vs::System& scripts_;
 };
 
-}  // namespace Triggers
+} // namespace Triggers

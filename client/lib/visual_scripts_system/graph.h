@@ -25,4 +25,4 @@ struct Graph {
     std::vector<std::unique_ptr<GraphVariable>> variables;
 };
 
-}  // namespace vs
+} // namespace vs

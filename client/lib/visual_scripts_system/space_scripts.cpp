@@ -5,7 +5,7 @@ namespace vs {
 namespace {
 // Installed and used on the main thread only.
 SpaceScripts* installed = nullptr;
-}  // namespace
+} // namespace
 
 void setSpaceScripts(SpaceScripts* spaces)
 {
@@ -17,4 +17,4 @@ System* cameraSpaceScripts()
     return installed != nullptr ? installed->cameraSpaceScripts() : nullptr;
 }
 
-}  // namespace vs
+} // namespace vs

@@ -20,4 +20,4 @@ void setSpaceScripts(SpaceScripts* spaces);
 // The System of the camera space, or null.
 System* cameraSpaceScripts();
 
-}  // namespace vs
+} // namespace vs

@@ -6,7 +6,7 @@ namespace vs {
 
 namespace {
 constexpr const char* kCategory = "VisualScripts:System";
-}  // namespace
+} // namespace
 
 std::optional<Variant> InvokeParams::extract(std::string_view name)
 {
@@ -141,4 +141,4 @@ void System::clear()
     graph_ = Graph();
 }
 
-}  // namespace vs
+} // namespace vs

@@ -79,4 +79,4 @@ private:
     std::deque<BaseNode*> waitingList_;
 };
 
-}  // namespace vs
+} // namespace vs

@@ -253,8 +253,8 @@ private:
         }
         const uint64_t index = section->asUInt64(0);
         if (index >= slotCount) {
-            logLoadError("node {} with id {} have less slots than index {} connection",
-                   node.typeName(), node.id, index);
+            logLoadError("node {} with id {} have less slots than index {} connection", node.typeName(), node.id,
+                         index);
             return std::nullopt;
         }
         return index;
@@ -293,7 +293,7 @@ private:
     std::unordered_map<int32_t, BaseNode*, FnvHash> nodesById_;
 };
 
-}  // namespace
+} // namespace
 
 Graph VisualScriptsRW::load(std::string_view path)
 {
@@ -322,4 +322,4 @@ Graph VisualScriptsRW::load(const DataSectionPtr& root)
     return loader.take();
 }
 
-}  // namespace vs
+} // namespace vs

@@ -21,4 +21,4 @@ public:
     static Graph load(const DataSectionPtr& root);
 };
 
-}  // namespace vs
+} // namespace vs

@@ -8,7 +8,7 @@ namespace vivox {
 
 namespace {
 VivoxClient* engineClient = nullptr;
-}  // namespace
+} // namespace
 
 void setEngineVivoxClient(VivoxClient* client)
 {
@@ -20,7 +20,7 @@ VivoxClient* engineVivoxClient()
     return engineClient;
 }
 
-}  // namespace vivox
+} // namespace vivox
 
 namespace VivoxClientScript {
 
@@ -34,23 +34,21 @@ constexpr int kFlags = METH_VARARGS | METH_KEYWORDS;
 PyMethodDef methods[] = {
     {"joinChannel", asCFunction(&pyMethod<&PyVivoxClient::joinChannel, "joinChannel">), kFlags, nullptr},
     {"leaveChannel", asCFunction(&pyMethod<&PyVivoxClient::leaveChannel, "leaveChannel">), kFlags, nullptr},
-    {"enableMicrophone", asCFunction(&pyMethod<&PyVivoxClient::enableMicrophone, "enableMicrophone">), kFlags,
-     nullptr},
+    {"enableMicrophone", asCFunction(&pyMethod<&PyVivoxClient::enableMicrophone, "enableMicrophone">), kFlags, nullptr},
     {"setLocalMicVolume", asCFunction(&pyMethod<&PyVivoxClient::setLocalMicVolume, "setLocalMicVolume">), kFlags,
      nullptr},
-    {"setLocalSpeakerVolume",
-     asCFunction(&pyMethod<&PyVivoxClient::setLocalSpeakerVolume, "setLocalSpeakerVolume">), kFlags, nullptr},
+    {"setLocalSpeakerVolume", asCFunction(&pyMethod<&PyVivoxClient::setLocalSpeakerVolume, "setLocalSpeakerVolume">),
+     kFlags, nullptr},
     {"getLocalMicVolume", asCFunction(&pyMethod<&PyVivoxClient::getLocalMicVolume, "getLocalMicVolume">), kFlags,
      nullptr},
-    {"getLocalSpeakerVolume",
-     asCFunction(&pyMethod<&PyVivoxClient::getLocalSpeakerVolume, "getLocalSpeakerVolume">), kFlags, nullptr},
+    {"getLocalSpeakerVolume", asCFunction(&pyMethod<&PyVivoxClient::getLocalSpeakerVolume, "getLocalSpeakerVolume">),
+     kFlags, nullptr},
     {"mutePlayer", asCFunction(&pyMethod<&PyVivoxClient::mutePlayer, "mutePlayer">), kFlags, nullptr},
     {"getCaptureDevices", asCFunction(&pyMethod<&PyVivoxClient::getCaptureDevices, "getCaptureDevices">), kFlags,
      nullptr},
-    {"setCaptureDevice", asCFunction(&pyMethod<&PyVivoxClient::setCaptureDevice, "setCaptureDevice">), kFlags,
-     nullptr},
-    {"refreshCaptureDevices",
-     asCFunction(&pyMethod<&PyVivoxClient::refreshCaptureDevices, "refreshCaptureDevices">), kFlags, nullptr},
+    {"setCaptureDevice", asCFunction(&pyMethod<&PyVivoxClient::setCaptureDevice, "setCaptureDevice">), kFlags, nullptr},
+    {"refreshCaptureDevices", asCFunction(&pyMethod<&PyVivoxClient::refreshCaptureDevices, "refreshCaptureDevices">),
+     kFlags, nullptr},
     {"test", asCFunction(&pyMethod<&PyVivoxClient::test, "test">), kFlags, nullptr},
     {},
 };
@@ -82,7 +80,7 @@ PyObject* vivoxClient()
 
 const Script::ModuleFunction<&vivoxClient, "vivoxClient"> vivoxClientFunction("Orvane");
 
-}  // namespace
+} // namespace
 
 PyTypeObject PyVivoxClient::s_type_ = [] {
     PyTypeObject type = Script::makeType("PyVivoxClient", sizeof(PyVivoxClient));
@@ -94,9 +92,9 @@ PyTypeObject PyVivoxClient::s_type_ = [] {
 
 PyVivoxClient::PyVivoxClient(vivox::VivoxClient& client) : PyObjectPlus(&s_type_), client(&client) {}
 
-int32_t PyVivoxClient::joinChannel(const std::string& server, const std::string& userName,
-                                   const std::string& userToken, const std::string& channelName,
-                                   const std::string& channelToken, const std::string& displayName)
+int32_t PyVivoxClient::joinChannel(const std::string& server, const std::string& userName, const std::string& userToken,
+                                   const std::string& channelName, const std::string& channelToken,
+                                   const std::string& displayName)
 {
     return client->joinChannel(server, userName, userToken, channelName, channelToken, displayName);
 }
@@ -167,4 +165,4 @@ std::string PyVivoxClient::test()
     return client->test();
 }
 
-}  // namespace VivoxClientScript
+} // namespace VivoxClientScript

@@ -38,4 +38,4 @@ private:
     vivox::VivoxClient* client;
 };
 
-}  // namespace VivoxClientScript
+} // namespace VivoxClientScript

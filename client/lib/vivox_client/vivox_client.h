@@ -16,9 +16,9 @@ public:
     virtual ~VivoxClient() = default;
 
     // Each operation answers the kit's result code unless it says otherwise.
-    virtual int32_t joinChannel(const std::string& server, const std::string& userName,
-                                const std::string& userToken, const std::string& channelName,
-                                const std::string& channelToken, const std::string& displayName) = 0;
+    virtual int32_t joinChannel(const std::string& server, const std::string& userName, const std::string& userToken,
+                                const std::string& channelName, const std::string& channelToken,
+                                const std::string& displayName) = 0;
     virtual int32_t leaveChannel() = 0;
     virtual int32_t enableMicrophone(bool enabled) = 0;
     virtual int32_t setLocalMicVolume(int32_t volume) = 0;
@@ -38,4 +38,4 @@ public:
 void setEngineVivoxClient(VivoxClient* client);
 VivoxClient* engineVivoxClient();
 
-}  // namespace vivox
+} // namespace vivox

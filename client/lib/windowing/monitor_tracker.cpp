@@ -14,7 +14,10 @@ struct Centre {
     int32_t y;
 };
 
-Centre centreOf(const Render::Rect& r) { return {r.left + (r.right - r.left) / 2, r.top + (r.bottom - r.top) / 2}; }
+Centre centreOf(const Render::Rect& r)
+{
+    return {r.left + (r.right - r.left) / 2, r.top + (r.bottom - r.top) / 2};
+}
 
 int32_t rotationFor(uint32_t orientation)
 {
@@ -99,10 +102,10 @@ bool Win32MonitorTracker::refresh()
         updated.deviceName = std::u16string(info.szDevice);
         win32::DEVMODEW mode;
         mode.dmSize = sizeof(mode);
-        updated.rotation = win32::EnumDisplaySettingsW(updated.deviceName.c_str(), win32::ENUM_CURRENT_SETTINGS,
-                                                       &mode) != 0
-                               ? rotationFor(mode.dmDisplayOrientation)
-                               : 0;
+        updated.rotation =
+            win32::EnumDisplaySettingsW(updated.deviceName.c_str(), win32::ENUM_CURRENT_SETTINGS, &mode) != 0
+                ? rotationFor(mode.dmDisplayOrientation)
+                : 0;
         if (!(updated == record)) {
             record = std::move(updated);
             anyChanged = true;

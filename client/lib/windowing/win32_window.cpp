@@ -128,7 +128,10 @@ bool Win32Window::pollGeometry()
     return inSizeMove_;
 }
 
-bool Win32Window::setTitle(std::u16string_view title) { return win32::SetWindowTextW(hwnd_, title) == 1; }
+bool Win32Window::setTitle(std::u16string_view title)
+{
+    return win32::SetWindowTextW(hwnd_, title) == 1;
+}
 
 void Win32Window::applyWindowGeometry(Render::Rect& requested, WindowFlags newFlags, bool force)
 {
@@ -214,7 +217,10 @@ void Win32Window::bringToForeground()
     }
 }
 
-bool Win32Window::isValid() const { return hwnd_ != nullptr && win32::IsWindow(hwnd_) == 1; }
+bool Win32Window::isValid() const
+{
+    return hwnd_ != nullptr && win32::IsWindow(hwnd_) == 1;
+}
 
 void Win32Window::destroyHandle()
 {

@@ -16,8 +16,14 @@ Render::Rect clientAreaOnScreen(win32::HWND hwnd);
 // WM_GETMINMAXINFO from a window's size limits.
 void fillMinMaxInfo(const SizeLimits& limits, win32::HWND hwnd, win32::MINMAXINFO& info);
 
-inline Render::Rect toRect(const win32::RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
-inline win32::RECT toRECT(const Render::Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
+inline Render::Rect toRect(const win32::RECT& r)
+{
+    return {r.left, r.top, r.right, r.bottom};
+}
+inline win32::RECT toRECT(const Render::Rect& r)
+{
+    return {r.left, r.top, r.right, r.bottom};
+}
 
 class Win32Window final : public Window {
 public:

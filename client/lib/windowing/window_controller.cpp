@@ -391,8 +391,7 @@ void WindowController::onModeChangeStarting(const ModeChangeStart& start)
 void WindowController::onModeChangeFinished(const ModeChangeFinish& finish)
 {
     frameAllowed_ = false;
-    if (previousGeometry_.mode != WindowMode::EXCLUSIVE_FULLSCREEN ||
-        finish.mode == WindowMode::EXCLUSIVE_FULLSCREEN) {
+    if (previousGeometry_.mode != WindowMode::EXCLUSIVE_FULLSCREEN || finish.mode == WindowMode::EXCLUSIVE_FULLSCREEN) {
         return;
     }
     if (restoreDisplay_) {
@@ -436,7 +435,10 @@ Render::Rect Win32WindowController::clientRect() const
     return toRect(r);
 }
 
-Render::Rect Win32WindowController::clientRectOnScreen() const { return clientAreaOnScreen(hwnd()); }
+Render::Rect Win32WindowController::clientRectOnScreen() const
+{
+    return clientAreaOnScreen(hwnd());
+}
 
 Render::Rect Win32WindowController::frameInsets(int monitorIndex)
 {
@@ -445,8 +447,9 @@ Render::Rect Win32WindowController::frameInsets(int monitorIndex)
     const int index = monitorIndex >= 0 ? monitorIndex : geometry.monitorIndex;
     Render::Rect insets;
     adjustClientRectForMonitorDpi(insets, style.style, style.exStyle,
-                                  monitorTracker_->hasMonitor(index) ? static_cast<win32::HMONITOR>(monitorTracker_->monitor(index).handle)
-                                                                     : nullptr);
+                                  monitorTracker_->hasMonitor(index)
+                                      ? static_cast<win32::HMONITOR>(monitorTracker_->monitor(index).handle)
+                                      : nullptr);
     return insets;
 }
 
@@ -454,8 +457,8 @@ bool Win32WindowController::restoreDisplaySettings()
 {
     const bool previous = restoreDisplay_;
     restoreDisplay_ = false;
-    if (win32::ChangeDisplaySettingsExW(nullptr, nullptr, nullptr, win32::CDS_RESET | win32::CDS_FULLSCREEN,
-                                        nullptr) == win32::DISP_CHANGE_SUCCESSFUL) {
+    if (win32::ChangeDisplaySettingsExW(nullptr, nullptr, nullptr, win32::CDS_RESET | win32::CDS_FULLSCREEN, nullptr) ==
+        win32::DISP_CHANGE_SUCCESSFUL) {
         return true;
     }
     restoreDisplay_ = previous;
@@ -477,8 +480,8 @@ void Win32WindowController::setWindowedClientSize(int32_t width, int32_t height)
     const Render::Rect centred{left, top, left + outer.width(), top + outer.height()};
     Render::Rect insets;
     adjustClientRectForWindowDpi(insets, style.style, style.exStyle, hwnd());
-    windowedState_.windowedRect = {centred.left - insets.left, centred.top - insets.top,
-                                   centred.right - insets.right, centred.bottom - insets.bottom};
+    windowedState_.windowedRect = {centred.left - insets.left, centred.top - insets.top, centred.right - insets.right,
+                                   centred.bottom - insets.bottom};
     if (g.monitorIndex >= 0) {
         windowedState_.monitorIndex = g.monitorIndex;
     }
@@ -495,9 +498,18 @@ void Win32WindowController::setWindowedClientSize(int32_t width, int32_t height)
     }
 }
 
-bool Win32WindowController::isForeground() const { return win32::GetForegroundWindow() == hwnd(); }
-void Win32WindowController::setFocus() { win32::SetFocus(hwnd()); }
-void Win32WindowController::setForeground() { win32::SetForegroundWindow(hwnd()); }
+bool Win32WindowController::isForeground() const
+{
+    return win32::GetForegroundWindow() == hwnd();
+}
+void Win32WindowController::setFocus()
+{
+    win32::SetFocus(hwnd());
+}
+void Win32WindowController::setForeground()
+{
+    win32::SetForegroundWindow(hwnd());
+}
 
 void Win32WindowController::centreCursorOnWindowMonitor()
 {
@@ -527,8 +539,14 @@ int bitsPerPixel(win32::HWND hwnd)
 }
 } // namespace
 
-int Win32WindowController::windowBitsPerPixel() const { return bitsPerPixel(hwnd()); }
-int Win32WindowController::desktopBitsPerPixel() const { return bitsPerPixel(win32::GetDesktopWindow()); }
+int Win32WindowController::windowBitsPerPixel() const
+{
+    return bitsPerPixel(hwnd());
+}
+int Win32WindowController::desktopBitsPerPixel() const
+{
+    return bitsPerPixel(win32::GetDesktopWindow());
+}
 
 bool Win32WindowController::setWindowedPlacement(const Render::Rect& clientRect)
 {

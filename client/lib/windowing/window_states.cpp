@@ -50,9 +50,18 @@ void minimiseWindow(Window& window)
 
 } // namespace
 
-std::span<const EnumName> windowModeNames() { return kWindowModeNames; }
-std::span<const EnumName> borderlessModeNames() { return kBorderlessModeNames; }
-std::span<const EnumName> fullscreenFocusNames() { return kFocusNames; }
+std::span<const EnumName> windowModeNames()
+{
+    return kWindowModeNames;
+}
+std::span<const EnumName> borderlessModeNames()
+{
+    return kBorderlessModeNames;
+}
+std::span<const EnumName> fullscreenFocusNames()
+{
+    return kFocusNames;
+}
 
 std::string_view nameOf(std::span<const EnumName> table, int32_t value)
 {

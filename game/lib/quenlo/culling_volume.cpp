@@ -25,7 +25,7 @@ uint8_t halfPlaneResult(const Vector2& normal, float limit, float across, float 
     return across > 0.f ? 2 : 1;
 }
 
-}  // namespace
+} // namespace
 
 ViewFrustum ViewFrustum::perspective(const Matrix& view, float fieldOfView, float aspect, float nearZ, float farZ)
 {
@@ -132,8 +132,8 @@ CullingVolume CullingVolume::build(const RenderCamera& camera, float nearZ, floa
         const float t = std::tan(camera.fieldOfView * 0.5f);
         const float a = camera.aspect;
         const float farM = farZ + margin;
-        v.boundsXZ = frustumBoundsXZ(camera.inverseView, margin, nearZ, farM, a * t * nearZ, t * nearZ, a * t * farM,
-                                     t * farM);
+        v.boundsXZ =
+            frustumBoundsXZ(camera.inverseView, margin, nearZ, farM, a * t * nearZ, t * nearZ, a * t * farM, t * farM);
         v.frustum = ViewFrustum::perspective(camera.view, camera.fieldOfView, camera.aspect, nearZ, farZ);
     }
     v.minY = level - margin;
@@ -142,4 +142,4 @@ CullingVolume CullingVolume::build(const RenderCamera& camera, float nearZ, floa
     return v;
 }
 
-}  // namespace Math
+} // namespace Math

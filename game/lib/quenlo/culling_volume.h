@@ -12,12 +12,12 @@ namespace Math {
 // The properties of the rendering camera that a culling volume is built
 // from.
 struct RenderCamera {
-    float fieldOfView = 0.f;  // vertical, radians
-    float aspect = 1.f;  // width / height
+    float fieldOfView = 0.f; // vertical, radians
+    float aspect = 1.f;      // width / height
     Matrix view;
     Matrix inverseView;
     Matrix projection;
-    Matrix inverseViewProjection;  // clip space to world
+    Matrix inverseViewProjection; // clip space to world
     bool orthographic = false;
 };
 
@@ -29,9 +29,9 @@ enum : uint8_t { kSideMask = 0x03, kVerticalMask = 0x0C, kDepthMask = 0x30 };
 // A compact view-space description of the view volume: the side and the
 // top/bottom planes as half-plane normals taken against |x| and |y|.
 struct ViewFrustum {
-    Matrix view;  // world to view space
-    Vector2 sideNormal;  // (x part, z part)
-    Vector2 verticalNormal;  // (y part, z part)
+    Matrix view;            // world to view space
+    Vector2 sideNormal;     // (x part, z part)
+    Vector2 verticalNormal; // (y part, z part)
     float sideLimit = 0.f;
     float verticalLimit = 0.f;
     float nearZ = 0.f;
@@ -66,4 +66,4 @@ struct CullingVolume {
     static CullingVolume build(const RenderCamera& camera, float nearZ, float farZ, float level, float margin);
 };
 
-}  // namespace Math
+} // namespace Math

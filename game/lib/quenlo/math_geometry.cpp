@@ -45,7 +45,7 @@ Vector3 applyPoint(const Matrix& m, const Vector3& p)
     return {r.x / r.w, r.y / r.w, r.z / r.w};
 }
 
-}  // namespace
+} // namespace
 
 Vector3 closestPointOnSegment(const Vector3& p, const Vector3& a, const Vector3& b)
 {
@@ -410,4 +410,4 @@ bool checkPointInPolygon(const Vector3& p, std::span<const Vector3> polygon)
     return crossings % 2 == 1;
 }
 
-}  // namespace Math
+} // namespace Math

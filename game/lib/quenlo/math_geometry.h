@@ -69,4 +69,4 @@ std::optional<Vector3> intersectsCylinder(float radius, const Vector3& base, flo
                                           const Vector3& direction);
 bool checkPointInPolygon(const Vector3& p, std::span<const Vector3> polygon);
 
-}  // namespace Math
+} // namespace Math

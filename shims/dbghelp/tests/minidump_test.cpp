@@ -2,8 +2,8 @@
 #include "dbghelp/minidump_reader.h"
 #include "dbghelp/stack_walk.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -166,7 +166,7 @@ TEST(MiniDumpReaderTest, EveryTruncatedPrefixIsReadWithinItsBounds)
         else
             EXPECT_FALSE(error.empty());
     }
-    EXPECT_EQ(parsed, 4u);  // after the header, the exception, the context and the map
+    EXPECT_EQ(parsed, 4u); // after the header, the exception, the context and the map
 }
 
 TEST(MiniDumpReaderTest, RefusesMalformedDumps)
@@ -204,4 +204,4 @@ TEST(MiniDumpReaderTest, RefusesMalformedDumps)
     EXPECT_TRUE(dbghelp::parseMiniDump(valid + stream(99, 3, "xyz")));
 }
 
-}  // namespace
+} // namespace

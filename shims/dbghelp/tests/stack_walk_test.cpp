@@ -41,7 +41,7 @@ int callerLine = 0;
 __attribute__((noinline)) size_t captureHere(uintptr_t* frames)
 {
     const size_t count = dbghelp::captureStack(frames, maxFrames);
-    asm volatile("");  // keeps the call from being a tail call
+    asm volatile(""); // keeps the call from being a tail call
     return count;
 }
 
@@ -114,4 +114,4 @@ TEST(StackWalkTest, FromASignalContextStartsAtTheFaultingInstruction)
               "(anonymous namespace)::StackWalkTest_FromASignalContextStartsAtTheFaultingInstruction_Test::TestBody()");
 }
 
-}  // namespace
+} // namespace

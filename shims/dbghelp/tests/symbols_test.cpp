@@ -52,4 +52,4 @@ TEST(SymbolsTest, UnknownAddressesHaveNoNames)
     EXPECT_STREQ(dbghelp::fileNameOf("c.so"), "c.so");
 }
 
-}  // namespace
+} // namespace

@@ -56,4 +56,4 @@ TEST(ResIL, StartsOnceAndHoldsPixelsThroughTheProgramsAllocator)
     EXPECT_FALSE(unstarted.fill(source.data(), 12, 2, 2, 4));
 }
 
-}  // namespace
+} // namespace

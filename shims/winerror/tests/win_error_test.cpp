@@ -13,9 +13,9 @@ TEST(WinErrorTest, ErrnoMapsByNameAndBack)
         int errnoValue;
         uint32_t winError;
     };
-    for (const Case& c : {Case{ENOENT, kFileNotFound}, Case{EACCES, kAccessDenied},
-                          Case{EPERM, kAccessDenied}, Case{ENOSPC, kDiskFull},
-                          Case{EPIPE, kBrokenPipe}, Case{0, kSuccess}, Case{EXFULL, kGenFailure}}) {
+    for (const Case& c :
+         {Case{ENOENT, kFileNotFound}, Case{EACCES, kAccessDenied}, Case{EPERM, kAccessDenied}, Case{ENOSPC, kDiskFull},
+          Case{EPIPE, kBrokenPipe}, Case{0, kSuccess}, Case{EXFULL, kGenFailure}}) {
         EXPECT_EQ(fromErrno(c.errnoValue), c.winError) << c.errnoValue;
     }
     EXPECT_EQ(toErrno(kAccessDenied), EACCES);

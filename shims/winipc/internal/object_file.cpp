@@ -21,8 +21,8 @@ bool sameFile(int fd, const std::string& path)
 {
     struct stat byPath {};
     struct stat byFd {};
-    return ::stat(path.c_str(), &byPath) == 0 && ::fstat(fd, &byFd) == 0 &&
-           byPath.st_ino == byFd.st_ino && byPath.st_dev == byFd.st_dev;
+    return ::stat(path.c_str(), &byPath) == 0 && ::fstat(fd, &byFd) == 0 && byPath.st_ino == byFd.st_ino &&
+           byPath.st_dev == byFd.st_dev;
 }
 
 int lockRetrying(int fd, int operation)
@@ -36,15 +36,13 @@ int lockRetrying(int fd, int operation)
 
 } // namespace
 
-uint32_t acquire(const std::string& path, FileType type, bool create, unsigned mode, int& fd,
-                 bool& firstHandle)
+uint32_t acquire(const std::string& path, FileType type, bool create, unsigned mode, int& fd, bool& firstHandle)
 {
     for (;;) {
         if (create && type == FileType::Fifo && ::mkfifo(path.c_str(), mode) != 0 && errno != EEXIST) {
             return WinError::fromErrno(errno);
         }
-        const int flags = O_RDWR | O_NONBLOCK | O_CLOEXEC |
-                          (create && type == FileType::Regular ? O_CREAT : 0);
+        const int flags = O_RDWR | O_NONBLOCK | O_CLOEXEC | (create && type == FileType::Regular ? O_CREAT : 0);
         fd = ::open(path.c_str(), flags, mode);
         if (fd < 0) {
             if (errno == ENOENT && create) {

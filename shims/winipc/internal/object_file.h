@@ -12,8 +12,7 @@ enum class FileType { Regular, Fifo };
 // create is set, a FIFO with the given mode for FileType::Fifo) and holds a
 // shared lock on it. firstHandle tells whether no other handle was open.
 // Without create, a file that no handle holds counts as missing.
-uint32_t acquire(const std::string& path, FileType type, bool create, unsigned mode, int& fd,
-                 bool& firstHandle);
+uint32_t acquire(const std::string& path, FileType type, bool create, unsigned mode, int& fd, bool& firstHandle);
 
 // Drops a handle; the last one removes the file.
 void release(int fd, const std::string& path);

@@ -49,9 +49,18 @@ TEST_F(WinIpcTest, RootMustBePrivateToThisUser)
 
 TEST_F(WinIpcTest, NamesEncodeDistinctlyAndStayInsideTheRoot)
 {
-    const std::u16string names[] = {u"a", u"A", u"a.b", u"a%002Eb", u"../x", u"..", u"a/b", u"a\\b",
-                                    std::u16string(260, u'x'), std::u16string(261, u'x'),
-                                    std::u16string(60, u'/'), std::u16string(40, u'x') + u"/"};
+    const std::u16string names[] = {u"a",
+                                    u"A",
+                                    u"a.b",
+                                    u"a%002Eb",
+                                    u"../x",
+                                    u"..",
+                                    u"a/b",
+                                    u"a\\b",
+                                    std::u16string(260, u'x'),
+                                    std::u16string(261, u'x'),
+                                    std::u16string(60, u'/'),
+                                    std::u16string(40, u'x') + u"/"};
     std::set<std::string> seen;
     for (const auto& name : names) {
         const std::string encoded = encodeName(name, ObjectKind::Event);

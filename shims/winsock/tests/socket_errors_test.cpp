@@ -18,10 +18,9 @@ TEST(SocketErrors, MapsErrnoByNameToWinsockNumbers)
         int errnoValue;
         int wsa;
     } cases[] = {
-        {EINTR, 10004},        {EAGAIN, 10035},       {EWOULDBLOCK, 10035},  {EINPROGRESS, 10036},
-        {EMSGSIZE, 10040},     {ENETDOWN, 10050},     {ENETUNREACH, 10051},  {ENETRESET, 10052},
-        {ECONNRESET, 10054},   {ENOBUFS, 10055},      {ETIMEDOUT, 10060},    {ECONNREFUSED, 10061},
-        {EHOSTUNREACH, 10065}, {EPIPE, 10054},        {ENOENT, 10107},
+        {EINTR, 10004},     {EAGAIN, 10035},       {EWOULDBLOCK, 10035},  {EINPROGRESS, 10036}, {EMSGSIZE, 10040},
+        {ENETDOWN, 10050},  {ENETUNREACH, 10051},  {ENETRESET, 10052},    {ECONNRESET, 10054},  {ENOBUFS, 10055},
+        {ETIMEDOUT, 10060}, {ECONNREFUSED, 10061}, {EHOSTUNREACH, 10065}, {EPIPE, 10054},       {ENOENT, 10107},
     };
     for (const auto& c : cases) {
         errno = c.errnoValue;

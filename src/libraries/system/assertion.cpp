@@ -10,15 +10,13 @@ std::mutex handlerMutex;
 
 AssertionHandler& handler()
 {
-    static AssertionHandler current = [](const char*, const char*, const char*, const char*, uint32_t,
-                                         const char*) {};
+    static AssertionHandler current = [](const char*, const char*, const char*, const char*, uint32_t, const char*) {};
     return current;
 }
 
 } // namespace
 
-void reportAssertion(const char* type, const char* expression, const char* file, uint32_t line,
-                     const char* function)
+void reportAssertion(const char* type, const char* expression, const char* file, uint32_t line, const char* function)
 {
     AssertionHandler copy;
     {
@@ -33,8 +31,8 @@ void reportAssertion(const char* type, const char* expression, const char* file,
 void setAssertionHandler(AssertionHandler next)
 {
     std::lock_guard lock(handlerMutex);
-    handler() = next ? std::move(next)
-                     : [](const char*, const char*, const char*, const char*, uint32_t, const char*) {};
+    handler() =
+        next ? std::move(next) : [](const char*, const char*, const char*, const char*, uint32_t, const char*) {};
 }
 
 } // namespace Err

@@ -160,10 +160,7 @@ std::shared_ptr<Error> Error::clone() const
     return std::make_shared<Error>(*this);
 }
 
-Error2::Error2(const std::string& message)
-    : Error(message.c_str(), details::kCoreEmpty, details::errCategory())
-{
-}
+Error2::Error2(const std::string& message) : Error(message.c_str(), details::kCoreEmpty, details::errCategory()) {}
 
 Error2::Error2(const std::exception& inner, const std::string& message)
     : Error(message.c_str(), details::kCoreEmpty, details::errCategory()),

@@ -129,8 +129,7 @@ private:
     T m_value;
 };
 
-struct SystemError_t {
-};
+struct SystemError_t {};
 
 template <class Kind>
 class CodeBasedError;
@@ -182,10 +181,7 @@ public:
     const std::string& name() const override { return staticName(); }
     std::shared_ptr<Error> clone() const override { return std::make_shared<SpecificSystemError>(*this); }
 
-    static const std::string& staticName()
-    {
-        return details::childName<CodeBasedError<SystemError_t>, Kind>();
-    }
+    static const std::string& staticName() { return details::childName<CodeBasedError<SystemError_t>, Kind>(); }
 };
 
 // The error for a Windows error number: a specific kind for access denied,

@@ -32,8 +32,7 @@ std::string nativePath(const std::u16string& text)
 
 // Waits for the child and reaps it; the object learns of the exit only when
 // it still exists.
-void watch(pid_t pid, std::weak_ptr<Detail::ProcessImpl> object,
-           void (Detail::ProcessImpl::*onExited)(int32_t))
+void watch(pid_t pid, std::weak_ptr<Detail::ProcessImpl> object, void (Detail::ProcessImpl::*onExited)(int32_t))
 {
     int status = 0;
     pid_t rc;

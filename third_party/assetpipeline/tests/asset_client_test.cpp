@@ -28,8 +28,7 @@ AssetClient::Settings settings(bool AssetClient::Settings::*flag)
     return s;
 }
 
-class AssetClientTest : public ::testing::Test
-{
+class AssetClientTest : public ::testing::Test {
 protected:
     void SetUp() override { Logging::appLogger().addSink(sink_, Logging::Level::Trace, "%v"); }
     void TearDown() override { Logging::appLogger().removeSink(sink_); }

@@ -18,8 +18,7 @@ const std::string frame0 = "Waiting on Asset Pipeline to convert resources \\";
 const std::string frame1 = "Waiting on Asset Pipeline to convert resources /";
 const std::string frame2 = "Waiting on Asset Pipeline to convert resources --";
 
-class WaitingWindowTest : public ::testing::Test
-{
+class WaitingWindowTest : public ::testing::Test {
 protected:
     void SetUp() override { Logging::appLogger().addSink(sink_, Logging::Level::Trace, "%v"); }
     void TearDown() override
@@ -34,8 +33,7 @@ protected:
 
 TEST_F(WaitingWindowTest, LayoutScalesWithDpi)
 {
-    const struct
-    {
+    const struct {
         int dpi;
         Layout layout;
     } cases[] = {
@@ -43,8 +41,7 @@ TEST_F(WaitingWindowTest, LayoutScalesWithDpi)
         {144, {21, 420, 112, 10, 10, 399, 91}},
         {192, {28, 560, 150, 14, 14, 532, 122}},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         const Layout l = WindowImpl::layoutForDpi(c.dpi);
         EXPECT_EQ(l.fontHeight, c.layout.fontHeight) << c.dpi;
         EXPECT_EQ(l.popupWidth, c.layout.popupWidth) << c.dpi;
@@ -126,7 +123,8 @@ TEST_F(WaitingWindowTest, SuppressHidesAndStopsTheTimersAllowDoesNotShow)
 TEST_F(WaitingWindowTest, DpiChangeRelaysOutAndMovesToTheSuggestedCorner)
 {
     init(host_, nullptr);
-    Detail::pWindow->handleMessage(FakeHost::Message(FakeHost::Message::Kind::DpiChanged, 0, false, {30, 40, 500, 200}));
+    Detail::pWindow->handleMessage(
+        FakeHost::Message(FakeHost::Message::Kind::DpiChanged, 0, false, {30, 40, 500, 200}));
     EXPECT_EQ(host_.layouts.size(), 2u);
     ASSERT_EQ(host_.movedTo.size(), 1u);
     EXPECT_EQ(host_.movedTo[0], std::make_pair(30, 40));
@@ -139,8 +137,7 @@ TEST_F(WaitingWindowTest, CreationFailuresAreLoggedAndTheWaitReturnsAtOnce)
         {2, "Unable to create the Asset Pipeline Waiting Window."},
         {3, "Unable to create the Asset Pipeline static control."},
     };
-    for (const auto& [step, message] : cases)
-    {
+    for (const auto& [step, message] : cases) {
         destroy();
         auto sink = std::make_shared<Logging::testing::CaptureSink>();
         Logging::appLogger().addSink(sink, Logging::Level::Trace, "%v");

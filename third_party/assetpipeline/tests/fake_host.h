@@ -13,8 +13,7 @@
 
 // A window system on a fake clock: waiting advances the clock to the next
 // timer or scheduled event, so a test runs whole seconds of waiting at once.
-class FakeHost : public ZU::AssetWaitingWindow::Host
-{
+class FakeHost : public ZU::AssetWaitingWindow::Host {
 public:
     using Message = ZU::AssetWaitingWindow::Message;
 
@@ -54,22 +53,18 @@ public:
             next = std::min(next, timer.due);
         for (const auto& [at, action] : scheduled)
             next = std::min(next, at);
-        if (next == UINT64_MAX)
-        {
+        if (next == UINT64_MAX) {
             ADD_FAILURE() << "the wait would never end";
             event.set();
             return WaitResult::Signalled;
         }
         now = next;
-        for (auto it = scheduled.begin(); it != scheduled.end() && it->first <= now;)
-        {
+        for (auto it = scheduled.begin(); it != scheduled.end() && it->first <= now;) {
             it->second(event);
             it = scheduled.erase(it);
         }
-        for (auto& [id, timer] : timers)
-        {
-            if (timer.due <= now)
-            {
+        for (auto& [id, timer] : timers) {
+            if (timer.due <= now) {
                 queue.emplace_back(Message::Kind::Timer, id);
                 timer.due = now + timer.period;
             }
@@ -92,8 +87,7 @@ public:
     // At time at (ms), run action with the event being waited for.
     void at(uint64_t time, std::function<void(ZU::SimpleEvent&)> action) { scheduled.emplace(time, std::move(action)); }
 
-    struct Timer
-    {
+    struct Timer {
         uint32_t period;
         uint64_t due;
     };

@@ -32,7 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::optional<bool> safe;
     auto declare = [&](Context& context) {
         context.argument(Type::Positional, "replay").flags(Context::Required);
-        context.argument(Type::Value, "res").shortName("r").alias("re").flags(Context::OptionalValueForAlias).bind(&res);
+        context.argument(Type::Value, "res")
+            .shortName("r")
+            .alias("re")
+            .flags(Context::OptionalValueForAlias)
+            .bind(&res);
         context.argument(Type::Flag, "safe").alias("safe").bind(&safe);
         context.argument(Type::Value, "level").handler([](const std::string_view& v) { return v.size() < 3; });
         context.argument(Type::Remainder, "rest");

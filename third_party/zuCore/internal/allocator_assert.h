@@ -9,6 +9,5 @@ namespace ZU::internal {
 
 } // namespace ZU::internal
 
-#define ZU_ALLOCATOR_ASSERT(condition)                                                          \
-    ((condition) ? static_cast<void>(0)                                                        \
-                 : ::ZU::internal::allocatorAssertionFailed(#condition, __FILE__, __LINE__))
+#define ZU_ALLOCATOR_ASSERT(condition) \
+    ((condition) ? static_cast<void>(0) : ::ZU::internal::allocatorAssertionFailed(#condition, __FILE__, __LINE__))

@@ -45,8 +45,8 @@ Outcome parse(Options& options, std::vector<const char*> args, std::uint32_t fla
     args.insert(args.begin(), "seaclient");
     char text[1024];
     ZU::StringBuilder errors(text, sizeof(text));
-    const bool parsed = parseInternal(static_cast<int>(args.size()), args.data(),
-                                      [&](Context& context) { options.declare(context); }, flags, errors);
+    const bool parsed = parseInternal(
+        static_cast<int>(args.size()), args.data(), [&](Context& context) { options.declare(context); }, flags, errors);
     return {parsed, text};
 }
 
@@ -80,7 +80,13 @@ TEST(ArgParser, SwitchesAndValues)
         {{"--SAFE"}, AsProgram, {true, ""}, {}, {}, {}, {}},
         {{"--SAFE"}, Strict, {false, "ERROR: unexpected argument --SAFE.\n"}, {}, {}, {}, {}},
         {{"-rpath"}, Strict, {false, "ERROR: unexpected argument -rpath.\n"}, {}, {}, {}, {}},
-        {{"-", "--", "-5", "", "file.vemoreplay"}, Strict, {true, ""}, {}, {}, {}, {"-", "--", "-5", "", "file.vemoreplay"}},
+        {{"-", "--", "-5", "", "file.vemoreplay"},
+         Strict,
+         {true, ""},
+         {},
+         {},
+         {},
+         {"-", "--", "-5", "", "file.vemoreplay"}},
         {{"a", "--res", "x", "b", "--safe"}, Strict, {true, ""}, "x", true, {}, {"a", "b"}},
         {{"--res=1", "--res=2"}, Strict, {true, ""}, "2", {}, {}, {}},
     };

@@ -143,9 +143,8 @@ TEST_F(FixedSizedAllocatorTest, TheSixtyFifthPoolDoublesTheTable)
         items.push_back(allocator.allocate(64));
     calls.clear();
     items.push_back(allocator.allocate(64));
-    EXPECT_EQ(calls, (std::vector<Call>{{true, 2048, Kind::PoolTable},
-                                        {false, 0, Kind::PoolTable},
-                                        {true, 48 + 64, Kind::Pool}}));
+    EXPECT_EQ(calls, (std::vector<Call>{
+                         {true, 2048, Kind::PoolTable}, {false, 0, Kind::PoolTable}, {true, 48 + 64, Kind::Pool}}));
     for (void* item : items)
         allocator.deallocate(item);
 }

@@ -46,11 +46,7 @@ TEST(Split, RunsOfNonDelimiters)
         const char* text;
         std::vector<std::string_view> pieces;
     } cases[] = {
-        {"", {}},
-        {"//\\", {}},
-        {"a", {"a"}},
-        {"/a//b\\c/", {"a", "b", "c"}},
-        {"ab/cd", {"ab", "cd"}},
+        {"", {}}, {"//\\", {}}, {"a", {"a"}}, {"/a//b\\c/", {"a", "b", "c"}}, {"ab/cd", {"ab", "cd"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

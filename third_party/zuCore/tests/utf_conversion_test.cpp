@@ -44,13 +44,19 @@ TEST(Utf8ToUtf16, ConvertsAndReplacesIllFormedSequences)
         {"three-byte", "\xE2\x82\xAC", u"\u20AC"},
         {"non-BMP is a surrogate pair", "\xF0\x9F\x98\x80", u"\U0001F600"},
         {"embedded NUL kept", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
-        {"stray continuation", "\x80" "a", {R, u'a'}},
+        {"stray continuation",
+         "\x80"
+         "a",
+         {R, u'a'}},
         {"invalid lead", "\xFF\xFE", {R, R}},
         {"overlong two-byte", "\xC0\x80", {R, R}},
         {"overlong three-byte", "\xE0\x80\x80", {R, R, R}},
         {"encoded surrogate", "\xED\xA0\x80", {R, R, R}},
         {"above U+10FFFF", "\xF4\x90\x80\x80", {R, R, R, R}},
-        {"truncated three-byte is one replacement", "\xE2\x82" "a", {R, u'a'}},
+        {"truncated three-byte is one replacement",
+         "\xE2\x82"
+         "a",
+         {R, u'a'}},
         {"truncated four-byte at end", "\xF0\x9F\x98", {R}},
         {"largest code point", "\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
     };
@@ -97,7 +103,10 @@ TEST(Utf16ToUtf8, ConvertsAndReplacesLoneSurrogates)
         {"two-byte", u"\u00E9", "\xC3\xA9"},
         {"three-byte", u"\u20AC", "\xE2\x82\xAC"},
         {"pair", u"\U0001F600", "\xF0\x9F\x98\x80"},
-        {"lone high", {char16_t(0xD800), u'a'}, "\xEF\xBF\xBD" "a"},
+        {"lone high",
+         {char16_t(0xD800), u'a'},
+         "\xEF\xBF\xBD"
+         "a"},
         {"lone high at end", {u'a', char16_t(0xDBFF)}, "a\xEF\xBF\xBD"},
         {"lone low", {char16_t(0xDC00)}, "\xEF\xBF\xBD"},
         {"reversed pair", {char16_t(0xDC00), char16_t(0xD800)}, "\xEF\xBF\xBD\xEF\xBF\xBD"},
@@ -115,7 +124,9 @@ TEST(Wtoutf8, NeedsRoomForTheTerminator)
     EXPECT_FALSE(ZU::StringUtils::wtoutf8(text.data(), text.size(), buffer, 3));
     EXPECT_EQ(buffer[0], 'x') << "a refused conversion leaves the buffer alone";
     EXPECT_TRUE(ZU::StringUtils::wtoutf8(text.data(), text.size(), buffer, 4));
-    EXPECT_STREQ(buffer, "\xC3\xA9" "a");
+    EXPECT_STREQ(buffer,
+                 "\xC3\xA9"
+                 "a");
     EXPECT_TRUE(ZU::StringUtils::wtoutf8(text.data(), 0, buffer, 1));
     EXPECT_STREQ(buffer, "");
 }

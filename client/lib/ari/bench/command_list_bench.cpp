@@ -26,4 +26,4 @@ void BM_RecordFrame(benchmark::State& state)
 }
 BENCHMARK(BM_RecordFrame)->Arg(1000)->Arg(20000)->Arg(100000);
 
-}  // namespace
+} // namespace

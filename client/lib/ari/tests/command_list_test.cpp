@@ -69,8 +69,13 @@ TEST(CommandList, PageSizesStopAtOneGibibyte)
         uint64_t last, record, expected;
     };
     const Case cases[] = {
-        {64, 48, 128},         {16, 16, 32},          {0, 48, 128},          {0, 40, 128},
-        {0, 12, 32},           {0x10000000, 48, 0x20000000}, {0x20000000, 48, 0x40000000},
+        {64, 48, 128},
+        {16, 16, 32},
+        {0, 48, 128},
+        {0, 40, 128},
+        {0, 12, 32},
+        {0x10000000, 48, 0x20000000},
+        {0x20000000, 48, 0x40000000},
         {0x40000000, 48, 0x40000000},
     };
     for (const Case& c : cases) {
@@ -161,4 +166,4 @@ TEST(CommandRecords, NamesOfTheTypeCodes)
     EXPECT_STREQ(ari::commandTypeName(19), "<UNHANDLED COMMAND TYPE>");
 }
 
-}  // namespace
+} // namespace

@@ -107,4 +107,4 @@ TEST(DeviceTypeName, KnownAndUnknownApis)
     EXPECT_EQ(ari::deviceTypeName(static_cast<ari::GraphicsAPI>(7)), "unknown (7)");
 }
 
-}  // namespace
+} // namespace

@@ -1,5 +1,5 @@
-#include "ari/op_status.h"
 #include "ari/resource.h"
+#include "ari/op_status.h"
 #include "ari/texture_format.h"
 
 #include <gtest/gtest.h>
@@ -144,10 +144,9 @@ TEST(OpStatus, Texts)
     EXPECT_EQ(ari::errorCodeToString(ari::status::fail), "An undetermined error occurred");
     EXPECT_EQ(ari::errorCodeToString(static_cast<ari::OpStatus>(0x887C0002u)), "The file was not found. ");
     // DXGI codes the back end translates have no text of their own.
-    EXPECT_EQ(ari::errorCodeToString(static_cast<ari::OpStatus>(0x887A0005u)),
-              "Unknown error with code - 0x887a0005");
+    EXPECT_EQ(ari::errorCodeToString(static_cast<ari::OpStatus>(0x887A0005u)), "Unknown error with code - 0x887a0005");
     EXPECT_TRUE(ari::isDeviceUnusable(ari::status::deviceReset));
     EXPECT_FALSE(ari::isDeviceUnusable(ari::status::invalidCall));
 }
 
-}  // namespace
+} // namespace

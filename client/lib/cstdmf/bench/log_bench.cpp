@@ -33,7 +33,8 @@ void appLoggerAgainstPlainLibraryLogger(benchmark::State& state)
     auto appFile = std::make_shared<Logging::FileSink>((dir / "app.log").string(), true);
     Logging::appLogger().addSink(appFile, Logging::Level::Trace, PythonFileLogger::filePattern);
 
-    spdlog::logger plain("plain", std::make_shared<spdlog::sinks::basic_file_sink_mt>((dir / "plain.log").string(), true));
+    spdlog::logger plain("plain",
+                         std::make_shared<spdlog::sinks::basic_file_sink_mt>((dir / "plain.log").string(), true));
     plain.set_formatter(std::make_unique<spdlog::pattern_formatter>("%^%Y-%m-%d %H:%M:%S.%e: %l: [%n] %v%$",
                                                                     spdlog::pattern_time_type::local, ""));
     plain.flush_on(spdlog::level::trace);
@@ -67,4 +68,4 @@ void appLoggerAgainstPlainLibraryLogger(benchmark::State& state)
 
 BENCHMARK(appLoggerAgainstPlainLibraryLogger)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

@@ -4,7 +4,7 @@
 
 // XMPP namespaces, element and form-field names of the chat.
 namespace ChatNames {
-inline constexpr std::string_view blockingNamespace = "urn:xmpp:blocking";        // XEP-0191
+inline constexpr std::string_view blockingNamespace = "urn:xmpp:blocking";               // XEP-0191
 inline constexpr std::string_view resultSetNamespace = "http://jabber.org/protocol/rsm"; // XEP-0059
 inline constexpr std::string_view resultSetElement = "set";
 // The game service's own stanza extensions. The chat server must use the

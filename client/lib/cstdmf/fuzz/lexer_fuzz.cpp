@@ -11,8 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     // Errors and warnings are silenced: logging is not what is tested.
-    const int32_t flags = (data[0] & (Lexer::PathNames | Lexer::SingleQuoteStrings)) | Lexer::NoErrors |
-                          Lexer::NoWarnings;
+    const int32_t flags =
+        (data[0] & (Lexer::PathNames | Lexer::SingleQuoteStrings)) | Lexer::NoErrors | Lexer::NoWarnings;
     // An exact-size copy, so a read past the end is caught.
     const size_t length = size - 1;
     const std::unique_ptr<char[]> text(new char[length]);

@@ -133,7 +133,7 @@ private:
 
 CrashHelper helper;
 
-}  // namespace
+} // namespace
 
 void reportProgress()
 {
@@ -169,5 +169,5 @@ bool runOnCrashHelper(Job job, void* argument)
     return helper.run(job, argument);
 }
 
-}  // namespace internal
-}  // namespace CriticalErrorHelper
+} // namespace internal
+} // namespace CriticalErrorHelper

@@ -39,4 +39,4 @@ using Job = void (*)(void* argument);
 // watchdog's limit and may never finish. Async-signal-safe.
 bool runOnCrashHelper(Job job, void* argument);
 
-}  // namespace CriticalErrorHelper::internal
+} // namespace CriticalErrorHelper::internal

@@ -11,7 +11,7 @@ void twoDigits(char* out, int64_t value)
     out[1] = static_cast<char>('0' + value % 10);
 }
 
-}  // namespace
+} // namespace
 
 void formatCtime(std::time_t seconds, char (&text)[ctimeTextSize])
 {
@@ -24,7 +24,7 @@ void formatCtime(std::time_t seconds, char (&text)[ctimeTextSize])
         secondOfDay += 86400;
         --days;
     }
-    const int64_t weekday = ((days % 7) + 11) % 7;  // 1970-01-01 was a Thursday
+    const int64_t weekday = ((days % 7) + 11) % 7; // 1970-01-01 was a Thursday
 
     // Civil date from days since 1970-01-01 (proleptic Gregorian calendar).
     const int64_t shifted = days + 719468;
@@ -72,4 +72,4 @@ void formatCtime(std::time_t seconds, char (&text)[ctimeTextSize])
     *out = '\0';
 }
 
-}  // namespace OV::internal
+} // namespace OV::internal

@@ -13,4 +13,4 @@ inline constexpr size_t ctimeTextSize = 26;
 // print as "????".
 void formatCtime(std::time_t seconds, char (&text)[ctimeTextSize]);
 
-}  // namespace OV::internal
+} // namespace OV::internal

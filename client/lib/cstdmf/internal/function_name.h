@@ -25,7 +25,7 @@ constexpr std::string_view qualifiedFunctionName(std::string_view pretty)
     }
     const std::size_t close = pretty.rfind(')');
     if (close == std::string_view::npos || pretty.back() == '>') {
-        return pretty;  // lambdas and other shapes: keep the whole text
+        return pretty; // lambdas and other shapes: keep the whole text
     }
     std::size_t open = close;
     for (int depth = 0;; --open) {
@@ -43,8 +43,8 @@ constexpr std::string_view qualifiedFunctionName(std::string_view pretty)
     // Operator names contain characters ('<', '>', '(', ' ') that would
     // otherwise confuse the scan for the start of the name.
     const std::size_t op = pretty.substr(0, nameEnd).rfind("operator");
-    if (op != std::string_view::npos && (op == 0 || !isIdentifierChar(pretty[op - 1])) &&
-        op + 8 < pretty.size() && !isIdentifierChar(pretty[op + 8])) {
+    if (op != std::string_view::npos && (op == 0 || !isIdentifierChar(pretty[op - 1])) && op + 8 < pretty.size() &&
+        !isIdentifierChar(pretty[op + 8])) {
         scanFrom = op;
     }
     std::size_t start = scanFrom;
@@ -76,11 +76,10 @@ constexpr FunctionName<N> makeFunctionName(std::string_view name)
     return result;
 }
 
-}  // namespace Logging::internal
+} // namespace Logging::internal
 
 // Declares a static constant `var` holding the enclosing function's name.
-#define OV_DETAIL_FUNCTION_NAME(var)                                                           \
-    static constexpr auto var =                                                                \
-        ::Logging::internal::makeFunctionName<                                                 \
-            ::Logging::internal::qualifiedFunctionName(__PRETTY_FUNCTION__).size() + 1>(       \
-            ::Logging::internal::qualifiedFunctionName(__PRETTY_FUNCTION__))
+#define OV_DETAIL_FUNCTION_NAME(var)                                                                                   \
+    static constexpr auto var =                                                                                        \
+        ::Logging::internal::makeFunctionName<::Logging::internal::qualifiedFunctionName(__PRETTY_FUNCTION__).size() + \
+                                              1>(::Logging::internal::qualifiedFunctionName(__PRETTY_FUNCTION__))

@@ -52,4 +52,4 @@ bool findFigure(std::string_view text, std::string_view key, uint64_t& value, bo
     return false;
 }
 
-}  // namespace OVUtil::Internal
+} // namespace OVUtil::Internal

@@ -16,4 +16,4 @@ std::string_view readSmallFile(const char* path, char* buffer, size_t capacity);
 // number is taken as KiB and returned in bytes.
 bool findFigure(std::string_view text, std::string_view key, uint64_t& value, bool kiB = true);
 
-}  // namespace OVUtil::Internal
+} // namespace OVUtil::Internal

@@ -18,4 +18,4 @@ void writeToStandardError(const char* text)
     }
 }
 
-}  // namespace OVUtil::Internal
+} // namespace OVUtil::Internal

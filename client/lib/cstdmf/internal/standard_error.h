@@ -6,4 +6,4 @@ namespace OVUtil::Internal {
 
 void writeToStandardError(const char* text);
 
-}  // namespace OVUtil::Internal
+} // namespace OVUtil::Internal

@@ -35,8 +35,8 @@ class BackgroundFileWriterTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = fs::temp_directory_path() /
-              ("bfw_" + std::to_string(getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() / ("bfw_" + std::to_string(getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         manager.startThreads("FileIO", 1);
@@ -109,10 +109,11 @@ TEST_F(BackgroundFileWriterTest, SeekPatchesTheFileAndReportsWhereTheFileWas)
     EXPECT_EQ(recorder.events,
               (std::vector<std::string>{"done 1 at 0", "done 2 at 5", "done 3 at 0", "done 4 at 1", "done 5 at 1"}));
     EXPECT_EQ(contents(path), "Jello");
-    EXPECT_EQ(capture.matching("BackgroundFileWriterTask::doBackgroundChmod: Not supported (path = \"" +
-                               path.string() + "\")\n")
-                  .size(),
-              1u);
+    EXPECT_EQ(
+        capture
+            .matching("BackgroundFileWriterTask::doBackgroundChmod: Not supported (path = \"" + path.string() + "\")\n")
+            .size(),
+        1u);
 }
 
 TEST_F(BackgroundFileWriterTest, ExistingFileIsLeftUntouchedWithoutLeaveToOverwrite)
@@ -186,7 +187,7 @@ TEST_F(BackgroundFileWriterTest, BatchDroppedByStopAllIsReportedAsFailed)
         SmartPointer<BackgroundFileWriter> writer(new BackgroundFileWriter(stopping));
         writer->setListener(&recorder);
         ASSERT_TRUE(writer->initWithPath(new BackgroundFilePath((dir / "dropped.bin").string()), true));
-        add(*writer, "first", 1);  // queued behind the gate
+        add(*writer, "first", 1); // queued behind the gate
         std::thread opener([&] {
             while (stopping.acceptsTasks())
                 std::this_thread::yield();
@@ -216,8 +217,9 @@ TEST_F(BackgroundFileWriterTest, RequestsBeforeAnOpenNeverRunAndTheirDataIsRepor
         add(*writer, "orphan", 1);
         frame();
     }
-    EXPECT_EQ(capture.matching("BackgroundFileWriter::~BackgroundFileWriter: Still have 6 bytes of buffered write "
-                               "data for \"\"\n")
+    EXPECT_EQ(capture
+                  .matching("BackgroundFileWriter::~BackgroundFileWriter: Still have 6 bytes of buffered write "
+                            "data for \"\"\n")
                   .size(),
               1u);
 }

@@ -66,19 +66,14 @@ TEST(Base64Test, DecodeToStringCases)
     struct Case {
         std::string_view text;
         bool ok;
-        std::string_view out;  // what `out` holds afterwards; it starts as "stale"
+        std::string_view out; // what `out` holds afterwards; it starts as "stale"
     };
     const Case cases[] = {
-        {"QUI=", true, "AB"},
-        {"QQ==QUJD", true, "A"},      // nothing after a padded group counts
-        {"QUI", false, "stale"},      // length not a multiple of 4: untouched
-        {"QUJDR", false, "stale"},
-        {"Q!==", false, ""},
-        {"=QQQ", false, ""},
-        {"QUJDQQ!=", false, "ABCA"},  // bytes before the bad character stay
-        {"QUJD\nQUI=", false, "stale"},
-        {"QUJ\n", false, "AB"},
-        {"", true, ""},
+        {"QUI=", true, "AB"},           {"QQ==QUJD", true, "A"}, // nothing after a padded group counts
+        {"QUI", false, "stale"},                                 // length not a multiple of 4: untouched
+        {"QUJDR", false, "stale"},      {"Q!==", false, ""},     {"=QQQ", false, ""},
+        {"QUJDQQ!=", false, "ABCA"}, // bytes before the bad character stay
+        {"QUJD\nQUI=", false, "stale"}, {"QUJ\n", false, "AB"},  {"", true, ""},
     };
     for (const Case& c : cases) {
         std::string out = "stale";
@@ -95,15 +90,10 @@ TEST(Base64Test, DecodeIntoABufferCases)
         std::string_view bytes;
     };
     const Case cases[] = {
-        {"QQ==", 1, "A"},
-        {"QUJD", 3, "ABC"},
-        {"QUI=QUJD", 2, "AB"},
-        {"QUI", 2, "AB"},   // an unpadded final group still decodes
-        {"QQ", 1, "A"},
-        {"QUJDQ", -1, ""},  // a lone final character holds no byte
-        {"Q!==", -1, ""},
-        {"==QQ", -1, ""},
-        {"QU=I", 1, "A"},   // decoding ends at the first padding
+        {"QQ==", 1, "A"}, {"QUJD", 3, "ABC"}, {"QUI=QUJD", 2, "AB"},
+        {"QUI", 2, "AB"},                                       // an unpadded final group still decodes
+        {"QQ", 1, "A"},   {"QUJDQ", -1, ""},                    // a lone final character holds no byte
+        {"Q!==", -1, ""}, {"==QQ", -1, ""},   {"QU=I", 1, "A"}, // decoding ends at the first padding
     };
     for (const Case& c : cases) {
         char buffer[16] = {};
@@ -148,4 +138,4 @@ TEST(Base64Test, EveryTruncatedPrefixIsReadWithinItsBounds)
     }
 }
 
-}  // namespace
+} // namespace

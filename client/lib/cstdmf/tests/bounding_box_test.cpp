@@ -69,7 +69,7 @@ TEST(BoundingBoxTest, IntersectsSegmentNeedsAFaceCrossing)
 {
     EXPECT_TRUE(kUnit.intersectsSegment({-1, 0.5f, 0.5f}, {2, 0.5f, 0.5f}));
     EXPECT_TRUE(kUnit.intersectsSegment({0.5f, 0.5f, 0.5f}, {0.5f, 3, 0.5f}));
-    EXPECT_FALSE(kUnit.intersectsSegment({0.2f, 0.2f, 0.2f}, {0.8f, 0.8f, 0.8f}));  // wholly inside
+    EXPECT_FALSE(kUnit.intersectsSegment({0.2f, 0.2f, 0.2f}, {0.8f, 0.8f, 0.8f})); // wholly inside
     EXPECT_FALSE(kUnit.intersectsSegment({-1, 2, 0.5f}, {2, 2, 0.5f}));
     EXPECT_FALSE(kUnit.intersectsSegment({-1, 0.5f, 0.5f}, {-0.5f, 0.5f, 0.5f}));
 }
@@ -77,7 +77,7 @@ TEST(BoundingBoxTest, IntersectsSegmentNeedsAFaceCrossing)
 TEST(BoundingBoxTest, TransformByMovesAndRotates)
 {
     Matrix m = Matrix::identity();
-    m.setRotateY(float(M_PI) / 2);  // x goes to -z, z to x
+    m.setRotateY(float(M_PI) / 2); // x goes to -z, z to x
     m.m[3][0] = 10;
     BoundingBox box = kUnit;
     box.transformBy(m);
@@ -127,4 +127,4 @@ TEST(MatrixDecomposeTest, SplitsScaleRotationTranslation)
     EXPECT_EQ(q.w, 1.f);
 }
 
-}  // namespace
+} // namespace

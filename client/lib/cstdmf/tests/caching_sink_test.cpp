@@ -101,4 +101,4 @@ TEST_F(CachingSinkTest, DestroyingAFullCacheSaysRecordsWereLost)
     EXPECT_EQ(records[0].functionName, "CachingSink::~CachingSink");
 }
 
-}  // namespace
+} // namespace

@@ -16,10 +16,10 @@ namespace Logging::testing {
 
 struct CapturedRecord {
     Level level;
-    std::string category;  // empty when the record has none
+    std::string category; // empty when the record has none
     std::string functionName;
     std::string text;
-    std::string line;  // as the sink's formatter printed it
+    std::string line; // as the sink's formatter printed it
 };
 
 class CaptureSink final : public spdlog::sinks::base_sink<std::mutex> {
@@ -57,4 +57,4 @@ private:
     std::vector<CapturedRecord> records_;
 };
 
-}  // namespace Logging::testing
+} // namespace Logging::testing

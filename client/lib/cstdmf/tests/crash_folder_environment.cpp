@@ -46,4 +46,4 @@ private:
 [[maybe_unused]] ::testing::Environment* const environment =
     ::testing::AddGlobalTestEnvironment(new CrashFolderEnvironment);
 
-}  // namespace
+} // namespace

@@ -30,7 +30,7 @@ using OVTest::TempDir;
 
 // The files a crash left in a test's folder.
 struct CrashFiles {
-    std::string crash;  // the ".crash" file's content, empty when there is none
+    std::string crash; // the ".crash" file's content, empty when there is none
     std::string crashName;
     std::string dumpPath;
     std::string debugLog;
@@ -113,12 +113,11 @@ TEST_F(CrashHandlerDeathTest, FatalErrorOnAnUnattendedMachineLeavesReportAndLast
     EXPECT_TRUE(files.dumpPath.empty());
     const std::string header = "Application " + OVUtil::getExecutablePathW() + " crashed at ";
     EXPECT_TRUE(files.crash.starts_with(header)) << files.crash;
-    for (const char* expected :
-         {"\n\nMessage:\nboom 7\n", "\nSystem info:\n\tOS Name: ", "\tOS Architecture: x86_64\n",
-          "\n\nMemory info:\n\tVirtual memory: ", "\tWorking set (process physical memory): ",
-          "\tCommit charge (working set + process page file usage): ", "\tGlobal physical memory: ",
-          "\tGlobal commitable memory (physical + pagefile): ", "\r\n\r\nSystem info:\r\nAPPLICATION = ",
-          " PROCESSOR(S) = "})
+    for (const char* expected : {"\n\nMessage:\nboom 7\n", "\nSystem info:\n\tOS Name: ", "\tOS Architecture: x86_64\n",
+                                 "\n\nMemory info:\n\tVirtual memory: ", "\tWorking set (process physical memory): ",
+                                 "\tCommit charge (working set + process page file usage): ",
+                                 "\tGlobal physical memory: ", "\tGlobal commitable memory (physical + pagefile): ",
+                                 "\r\n\r\nSystem info:\r\nAPPLICATION = ", " PROCESSOR(S) = "})
         EXPECT_NE(files.crash.find(expected), std::string::npos) << expected;
     EXPECT_TRUE(files.crash.ends_with("\r\n\r\n"));
     EXPECT_EQ(files.crash.find("Crash dump saved to"), std::string::npos);
@@ -142,8 +141,9 @@ TEST_F(CrashHandlerDeathTest, AccessViolationNamesTheAccessAndTheFaultingFrames)
     EXPECT_EXIT(child(), ::testing::KilledBySignal(SIGABRT), "EXCEPTION_ACCESS_VIOLATION");
 
     const CrashFiles files = crashFilesIn(dir);
-    const std::string intro = "Message:\nThe Orvane Client has encountered an unhandled exception and must close "
-                              "(EXCEPTION_ACCESS_VIOLATION : 0xC0000005 @ 0x";
+    const std::string intro =
+        "Message:\nThe Orvane Client has encountered an unhandled exception and must close "
+        "(EXCEPTION_ACCESS_VIOLATION : 0xC0000005 @ 0x";
     const size_t message = files.crash.find(intro);
     ASSERT_NE(message, std::string::npos) << files.crash;
     const size_t traceHeader = files.crash.find(") (Write @ 0x00000010)\nCurrent thread #", message);
@@ -160,8 +160,7 @@ TEST_F(CrashHandlerDeathTest, AccessViolationNamesTheAccessAndTheFaultingFrames)
 
     // The dump was written, and said so only then.
     ASSERT_TRUE(isCrashFileName(std::filesystem::path(files.dumpPath).filename().string(), ".dmp"));
-    EXPECT_NE(files.debugLog.find("Crash dump saved to " + files.dumpPath + "\n"), std::string::npos)
-        << files.debugLog;
+    EXPECT_NE(files.debugLog.find("Crash dump saved to " + files.dumpPath + "\n"), std::string::npos) << files.debugLog;
     EXPECT_EQ(std::filesystem::status(files.dumpPath).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     const auto dump = dbghelp::parseMiniDump(readFile(files.dumpPath));
@@ -201,7 +200,7 @@ TEST_F(CrashHandlerDeathTest, AttendedMachineShowsTheReportAndExits)
         CRITICAL_MSG("seen\n");
     };
     EXPECT_EXIT(child(), ::testing::ExitedWithCode(CriticalErrorHelper::criticalExitCode),
-        "Critical Error Occurred\nApplication .* crashed at (.|\n)*seen\n(.|\n)*The application must exit.\n");
+                "Critical Error Occurred\nApplication .* crashed at (.|\n)*seen\n(.|\n)*The application must exit.\n");
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "debug.log"));
     EXPECT_FALSE(crashFilesIn(dir).crash.empty());
 }
@@ -272,12 +271,10 @@ TEST_F(CrashHandlerDeathTest, AFaultInsideTheCrashPathEndsTheProcessWithThatFaul
 {
     const auto child = [&] {
         prepareChild(true, 0);
-        ErrorMessageHelper::criticalCallback = [](const ErrorMessageHelper&, const char*) {
-            writeToAddress16();
-        };
+        ErrorMessageHelper::criticalCallback = [](const ErrorMessageHelper&, const char*) { writeToAddress16(); };
         writeToAddress16();
     };
     EXPECT_EXIT(child(), ::testing::KilledBySignal(SIGSEGV), "Fault while handling a crash");
 }
 
-}  // namespace
+} // namespace

@@ -126,4 +126,4 @@ TEST(CrashReportTest, CrashFilesAreNamedAfterTheProgramAndTheTimeOfTheCrash)
     EXPECT_FALSE(CriticalErrorHelper::setCrashFolder(std::string(CriticalErrorHelper::pathSize, 'x')));
 }
 
-}  // namespace
+} // namespace

@@ -28,4 +28,4 @@ TEST(CredentialRedactionTest, ReplacesTheValuesOfCredentialSwitches)
         EXPECT_EQ(OVUtil::withoutCredentials(c.args), c.expected);
 }
 
-}  // namespace
+} // namespace

@@ -8,8 +8,8 @@ namespace {
 
 TEST(CtimeTextTest, MatchesTheRuntimeLibrary)
 {
-    const std::time_t cases[] = {0,           1732616978, 1730883600, -1,          951782400,
-                                 4107542400,  253402300799, 86399,     -86400 * 366};
+    const std::time_t cases[] = {0,          1732616978,   1730883600, -1,          951782400,
+                                 4107542400, 253402300799, 86399,      -86400 * 366};
     for (const std::time_t seconds : cases) {
         std::tm parts{};
         ASSERT_NE(gmtime_r(&seconds, &parts), nullptr);
@@ -21,4 +21,4 @@ TEST(CtimeTextTest, MatchesTheRuntimeLibrary)
     }
 }
 
-}  // namespace
+} // namespace

@@ -51,8 +51,7 @@ TEST(DebugShapes, RingIsClosedWithSixteenSegmentsInListOne)
     EXPECT_EQ(batch.lineList, 1);
     ASSERT_EQ(batch.vertices.size(), 32u);
     expectClosedLoop(batch.vertices);
-    for (const DebugVertex& v : batch.vertices)
-    {
+    for (const DebugVertex& v : batch.vertices) {
         expectOnCircle(v, centre, 3, 2);
         EXPECT_EQ(v.colour, 0xFF00FF00u);
     }
@@ -94,8 +93,8 @@ TEST(DebugShapes, DiskIsOneStripWithBothWindings)
     for (size_t i = 0; i < 17; ++i)
         EXPECT_TRUE(samePoint(strip[i], strip[33 - i])) << i;
     EXPECT_TRUE(samePoint(strip[0], strip[1]));
-    EXPECT_FLOAT_EQ(strip[0].x, 4);         // point 0
-    EXPECT_NEAR(strip[16].x, -4, 1e-5f);    // point 8, the far side
+    EXPECT_FLOAT_EQ(strip[0].x, 4);              // point 0
+    EXPECT_NEAR(strip[16].x, -4, 1e-5f);         // point 8, the far side
     EXPECT_NEAR(strip[3].z, -strip[2].z, 1e-5f); // points 15 and 1 mirror each other
 }
 

@@ -28,4 +28,4 @@ TEST(DpiTest, PrefersTheWindowsOwnDpiThenItsMonitors)
     EXPECT_EQ(OVUtil::getDpiForWindow(nullptr, functions), 192u);
 }
 
-}  // namespace
+} // namespace

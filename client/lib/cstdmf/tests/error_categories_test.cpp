@@ -12,8 +12,8 @@ TEST(ErrorCategoriesTest, EngineCategoryNamesItsCodes)
     const std::error_category& category = OV::OVErrorCodeCategory();
     EXPECT_STREQ(category.name(), "OVErrorCodeCategory");
     const std::pair<int, const char*> cases[] = {
-        {0, "Unknown Error"},      {1, "Unknown Exception"}, {2, "Unknown error code"}, {3, "Generic Error"},
-        {4, "Invalid Argument"},   {5, "Null Argument"},     {6, "Unknown Error"},      {-1, "Unknown Error"},
+        {0, "Unknown Error"},    {1, "Unknown Exception"}, {2, "Unknown error code"}, {3, "Generic Error"},
+        {4, "Invalid Argument"}, {5, "Null Argument"},     {6, "Unknown Error"},      {-1, "Unknown Error"},
     };
     for (const auto& [code, message] : cases)
         EXPECT_EQ(category.message(code), message) << code;
@@ -24,8 +24,12 @@ TEST(ErrorCategoriesTest, FutureCategoryNamesItsCodes)
     const std::error_category& category = OV::future_category();
     EXPECT_STREQ(category.name(), "future");
     const std::pair<int, const char*> cases[] = {
-        {0, "Broken promise"},      {1, "Future already retrieved"}, {2, "Promise already satisfied"},
-        {3, "No associated state"}, {4, "Unknown Error"},            {-1, "Unknown Error"},
+        {0, "Broken promise"},
+        {1, "Future already retrieved"},
+        {2, "Promise already satisfied"},
+        {3, "No associated state"},
+        {4, "Unknown Error"},
+        {-1, "Unknown Error"},
     };
     for (const auto& [code, message] : cases)
         EXPECT_EQ(category.message(code), message) << code;
@@ -44,4 +48,4 @@ TEST(ErrorCategoriesTest, CodesCompareByValueAndCategoryInstance)
     EXPECT_NE(std::error_code(OV::FutureErrorCode::NoState), std::make_error_code(std::future_errc::no_state));
 }
 
-}  // namespace
+} // namespace

@@ -161,8 +161,8 @@ TEST(UnattendedDeathTest, ForceUnattendedCountsWithoutTheVariable)
 TEST(UnattendedTest, ValuesContainingTrueMeanUnattended)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"TRUE", true}, {"NOT TRUE", true}, {"FALSE", false}, {"1", false},
-        {"true", false}, {"", false}, {nullptr, false},
+        {"TRUE", true},  {"NOT TRUE", true}, {"FALSE", false}, {"1", false},
+        {"true", false}, {"", false},        {nullptr, false},
     };
     for (const auto& [value, expected] : cases) {
         EXPECT_EQ(OV::meansUnattended(value), expected) << (value ? value : "(unset)");
@@ -176,9 +176,9 @@ TEST(CriticalMessageDeathTest, RaisedWhileTheLoggerIsLockedItStillEnds)
     auto raise = [] {
         auto first = std::make_shared<CaptureSink>();
         Logging::appLogger().addSink(first);
-        Logging::appLogger().replaceSink(first, std::make_shared<CaptureSink>(),
-                                         [](Logging::SinkPtr&, const Logging::SinkPtr&) { CRITICAL_MSG("inside\n"); },
-                                         "");
+        Logging::appLogger().replaceSink(
+            first, std::make_shared<CaptureSink>(),
+            [](Logging::SinkPtr&, const Logging::SinkPtr&) { CRITICAL_MSG("inside\n"); }, "");
     };
     EXPECT_EXIT(raise(), ::testing::ExitedWithCode(CriticalErrorHelper::criticalExitCode), "inside\n(.|\n)*inside");
 }
@@ -215,4 +215,4 @@ TEST_F(AlarmTest, AlarmGoesToTheInstalledCallback)
     EXPECT_EQ(alarmSeen, "ALARM_MSG|{anonymous}::AlarmTest_AlarmGoesToTheInstalledCallback_Test::TestBody|low 3\n");
 }
 
-}  // namespace
+} // namespace

@@ -34,4 +34,4 @@ TEST(ErrorMsgListenerTest, ReplaysEveryTextAtErrorInOrder)
     EXPECT_EQ(listener.errors.size(), 3u);
 }
 
-}  // namespace
+} // namespace

@@ -9,10 +9,14 @@ namespace {
 TEST(ExceptionRecordTest, NamesTheReportedCodes)
 {
     const std::pair<uint32_t, const char*> cases[] = {
-        {0x80000003, "EXCEPTION_BREAKPOINT"},         {0xC0000005, "EXCEPTION_ACCESS_VIOLATION"},
-        {0xC0000008, "EXCEPTION_INVALID_HANDLE"},     {0xC000001D, "EXCEPTION_ILLEGAL_INSTRUCTION"},
-        {0xC0000096, "EXCEPTION_PRIV_INSTRUCTION"},   {0xC00000FD, "EXCEPTION_STACK_OVERFLOW"},
-        {0xE06D7363, "EXCEPTION"},                    {0xC0000094, "EXCEPTION"},
+        {0x80000003, "EXCEPTION_BREAKPOINT"},
+        {0xC0000005, "EXCEPTION_ACCESS_VIOLATION"},
+        {0xC0000008, "EXCEPTION_INVALID_HANDLE"},
+        {0xC000001D, "EXCEPTION_ILLEGAL_INSTRUCTION"},
+        {0xC0000096, "EXCEPTION_PRIV_INSTRUCTION"},
+        {0xC00000FD, "EXCEPTION_STACK_OVERFLOW"},
+        {0xE06D7363, "EXCEPTION"},
+        {0xC0000094, "EXCEPTION"},
     };
     for (const auto& [code, name] : cases)
         EXPECT_STREQ(exceptionName(code), name) << std::hex << code;
@@ -82,4 +86,4 @@ TEST(ExceptionRecordTest, MapsFaultSignalsToExceptions)
     }
 }
 
-}  // namespace
+} // namespace

@@ -56,7 +56,9 @@ TEST_F(FileSinksTest, RotationAtOpenFollowsTheFlags)
         if (c.existing > 0) {
             writeFile(name, std::string(c.existing, 'o'));
         }
-        { CustomRotatingFileSink sink(name, 10, 2, c.flags); }
+        {
+            CustomRotatingFileSink sink(name, 10, 2, c.flags);
+        }
         EXPECT_EQ(fs::exists(dir.path() / "logs/python.1.log"), c.rotated) << c.flags << " " << c.existing;
     }
 }
@@ -151,5 +153,5 @@ TEST(VolumeNameTest, IndexGoesBeforeTheExtension)
     }
 }
 
-}  // namespace
-}  // namespace Logging
+} // namespace
+} // namespace Logging

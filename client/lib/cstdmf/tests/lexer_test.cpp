@@ -79,19 +79,29 @@ TEST(LexerTest, SplitsTextIntoTokens)
         {"1.5E3", 0, {{number, decimal, "1.5"}, {name, 2, "E3"}}},
         {"1.2.3", 0, {{number, 0, "1.2.3"}}},
         {"data/atlas.dds", Lexer::PathNames, {{name, 14, "data/atlas.dds"}}},
-        {"data/atlas.dds", 0,
+        {"data/atlas.dds",
+         0,
          {{name, 4, "data"}, {punctuation, 18, "/"}, {name, 5, "atlas"}, {punctuation, 1, "."}, {name, 3, "dds"}}},
-        {"a\xE9" "b", 0, {{name, 1, "a"}, {name, 1, "b"}}},
+        {"a\xE9"
+         "b",
+         0,
+         {{name, 1, "a"}, {name, 1, "b"}}},
         {"_a1 #define", 0, {{name, 3, "_a1"}, {name, 7, "#define"}}},
         {"\"a b\" 'c'", 0, {{string, 3, "a b"}, {punctuation, 26, "'"}, {name, 1, "c"}, {punctuation, 26, "'"}}},
         {"'c d'", Lexer::SingleQuoteStrings, {{string, 3, "c d"}}},
         {"\"\"", 0, {{string, 0, ""}}},
         {"a // note\nb /* x\ny */ c", 0, {{name, 1, "a"}, {name, 1, "b"}, {name, 1, "c"}}},
         {"/*/ a", 0, {{name, 1, "a"}}},
-        {"x{}[]()", 0,
-         {{name, 1, "x"}, {punctuation, 8, "{"}, {punctuation, 9, "}"}, {punctuation, 10, "["},
-          {punctuation, 11, "]"}, {punctuation, 6, "("}, {punctuation, 7, ")"}}},
-        {"a\0b", 0, {{name, 1, "a"}}},  // NUL ends the text
+        {"x{}[]()",
+         0,
+         {{name, 1, "x"},
+          {punctuation, 8, "{"},
+          {punctuation, 9, "}"},
+          {punctuation, 10, "["},
+          {punctuation, 11, "]"},
+          {punctuation, 6, "("},
+          {punctuation, 7, ")"}}},
+        {"a\0b", 0, {{name, 1, "a"}}}, // NUL ends the text
         {"", 0, {}},
         {"  \n\t ", 0, {}},
         {"a // no line break", 0, {{name, 1, "a"}}},
@@ -112,15 +122,15 @@ TEST(LexerTest, CountsLinesAlsoInsideComments)
     ASSERT_TRUE(lexer.readToken(token));
     EXPECT_EQ(token.text, "b");
     EXPECT_EQ(lexer.lineNumber(), 5);
-    EXPECT_EQ(lexer.tokenLine(), 1);  // the token read began right after "a"
+    EXPECT_EQ(lexer.tokenLine(), 1); // the token read began right after "a"
     EXPECT_FALSE(lexer.readToken(token));
 }
 
 TEST(LexerTest, NestedCommentWarnsOnceWithTheLine)
 {
     AppLogCapture log;
-    EXPECT_EQ(tokensOf("\n/* a /* b */ c */"), (std::vector<Token>{{name, 1, "c"}, {punctuation, 16, "*"},
-                                                                   {punctuation, 18, "/"}}));
+    EXPECT_EQ(tokensOf("\n/* a /* b */ c */"),
+              (std::vector<Token>{{name, 1, "c"}, {punctuation, 16, "*"}, {punctuation, 18, "/"}}));
     const auto records = log.records();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].level, Logging::Level::Warning);
@@ -142,7 +152,7 @@ TEST(LexerTest, NumberValuesAreConvertedOnceAndCached)
     EXPECT_FLOAT_EQ(token.floatValue(), 2.75f);
     EXPECT_EQ(token.intValue(), 2);
     EXPECT_EQ(token.subtype, decimal | LexerToken::ValueCached);
-    token.text = "9";  // cached: the text is not read again
+    token.text = "9"; // cached: the text is not read again
     EXPECT_EQ(token.intValue(), 2);
 
     struct Case {
@@ -352,4 +362,4 @@ TEST(LexerTest, EveryTruncatedPrefixIsReadWithinItsBounds)
             tokensOf(std::string_view(text).substr(0, length), flags);
 }
 
-}  // namespace
+} // namespace

@@ -23,10 +23,17 @@ TEST_F(LogSettingsTest, RegisteredTableAnswersTheCategoryTest)
         bool passes;
     };
     const Case cases[] = {
-        {Level::Info, "Print", true},      {Level::Info, "Other", false},   {Level::Trace, "Vivox", true},
-        {Level::Info, nullptr, false},     {Level::Info, "", false},        {Level::Notice, "Other", true},
-        {Level::Debug, "Script", false},   {Level::Info, "Script", true},   {Level::Warning, "Anything", true},
-        {Level::Info, "script", false},    {Level::Info, "EmbeddedTexture", true},
+        {Level::Info, "Print", true},
+        {Level::Info, "Other", false},
+        {Level::Trace, "Vivox", true},
+        {Level::Info, nullptr, false},
+        {Level::Info, "", false},
+        {Level::Notice, "Other", true},
+        {Level::Debug, "Script", false},
+        {Level::Info, "Script", true},
+        {Level::Warning, "Anything", true},
+        {Level::Info, "script", false},
+        {Level::Info, "EmbeddedTexture", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(shouldLogCategory(c.level, c.category), c.passes)
@@ -61,5 +68,5 @@ TEST_F(LogSettingsTest, InitStartsEmpty)
     EXPECT_TRUE(shouldLogCategory(Level::Trace, "Other"));
 }
 
-}  // namespace
-}  // namespace Logging
+} // namespace
+} // namespace Logging

@@ -185,12 +185,13 @@ TEST_F(LoggerTest, ReplaceSinkKeepsThePlaceAndRunsTheTransfer)
     auto replacement = std::make_shared<CaptureSink>();
     SinkPtr seenNew;
     SinkPtr seenOld;
-    EXPECT_TRUE(logger.replaceSink(sink, replacement,
-                                   [&](SinkPtr& newSink, const SinkPtr& oldSink) {
-                                       seenNew = newSink;
-                                       seenOld = oldSink;
-                                   },
-                                   "%v"));
+    EXPECT_TRUE(logger.replaceSink(
+        sink, replacement,
+        [&](SinkPtr& newSink, const SinkPtr& oldSink) {
+            seenNew = newSink;
+            seenOld = oldSink;
+        },
+        "%v"));
     EXPECT_EQ(seenNew, replacement);
     EXPECT_EQ(seenOld, sink);
     const std::vector<SinkPtr> expected{replacement, last};
@@ -204,8 +205,8 @@ TEST_F(LoggerTest, ReplaceSinkOfUnattachedSinkChangesNothing)
     auto stranger = std::make_shared<CaptureSink>();
     auto replacement = std::make_shared<CaptureSink>();
     bool transferred = false;
-    EXPECT_FALSE(logger.replaceSink(stranger, replacement,
-                                    [&](SinkPtr&, const SinkPtr&) { transferred = true; }, ""));
+    EXPECT_FALSE(logger.replaceSink(
+        stranger, replacement, [&](SinkPtr&, const SinkPtr&) { transferred = true; }, ""));
     EXPECT_FALSE(transferred);
     EXPECT_EQ(logger.sinks(), std::vector<SinkPtr>{sink});
 }
@@ -263,10 +264,13 @@ struct Widget {
     void report() const { OV_LOG_TEXT(Level::Info, nullptr, "w"); }
     void reportNetwork() const { OV_LOG_TEXT(Level::Info, "Network", "n"); }
     template <typename T>
-    void reportFormatted(T value) { OV_LOG(Level::Info, "Script", "{}", value); }
+    void reportFormatted(T value)
+    {
+        OV_LOG(Level::Info, "Script", "{}", value);
+    }
     ~Widget() { OV_LOGF(Level::Info, nullptr, "%s", "gone"); }
 };
-}  // namespace Outer
+} // namespace Outer
 
 TEST(LogStatementTest, MacrosFillQualifiedNameAndCategory)
 {
@@ -311,5 +315,5 @@ TEST(FunctionNameTest, ReducesPrettyNamesToQualifiedNames)
     }
 }
 
-}  // namespace
-}  // namespace Logging
+} // namespace
+} // namespace Logging

@@ -16,11 +16,19 @@ namespace {
 
 TEST(CeilLog2, Table)
 {
-    const struct
-    {
+    const struct {
         uint32_t in, out;
-    } cases[] = {{0, 0}, {1, 0}, {2, 1}, {3, 2}, {4, 2}, {5, 3}, {1023, 10}, {1024, 10},
-                 {0x80000000u, 31}, {0x80000001u, 32}, {0xFFFFFFFFu, 32}};
+    } cases[] = {{0, 0},
+                 {1, 0},
+                 {2, 1},
+                 {3, 2},
+                 {4, 2},
+                 {5, 3},
+                 {1023, 10},
+                 {1024, 10},
+                 {0x80000000u, 31},
+                 {0x80000001u, 32},
+                 {0xFFFFFFFFu, 32}};
     for (const auto& c : cases)
         EXPECT_EQ(ceilLog2(c.in), c.out) << c.in;
 }
@@ -55,7 +63,7 @@ TEST(FitBoxToUnitCube, EmptyAndFlatBoxesGiveInfiniteScales)
     const Matrix pickX{{{1, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}};
     Matrix out;
     fitBoxToUnitCube(out, pickX, {{1, 0, 0}, {0, 1, 1}});
-    EXPECT_TRUE(std::isnan(out.m[0][1]));  // 0 times an infinite scale
+    EXPECT_TRUE(std::isnan(out.m[0][1])); // 0 times an infinite scale
     fitBoxToUnitCube(out, Matrix::identity(), {{1, 0, 0}, {0, 1, 1}});
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(std::isfinite(out.m[i][i])) << i;
@@ -69,8 +77,7 @@ TEST(FitBoxToUnitCube, EmptyAndFlatBoxesGiveInfiniteScales)
 TEST(IntersectRayTriangle, Cases)
 {
     const Triangle tri{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
-    const struct
-    {
+    const struct {
         const char* name;
         Vector3 origin, direction;
         bool hit;
@@ -86,8 +93,7 @@ TEST(IntersectRayTriangle, Cases)
         {"behind the origin", {0.25f, 0.25f, 1}, {0, 0, 1}, false, 10},
         {"beyond the distance", {0.25f, 0.25f, -20}, {0, 0, 1}, false, 10},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         float distance = 10;
         EXPECT_EQ(intersectRayTriangle(tri, c.origin, c.direction, distance), c.hit) << c.name;
         EXPECT_FLOAT_EQ(distance, c.distanceAfter) << c.name;
@@ -100,8 +106,7 @@ TEST(ObbOverlapsAabb, Cases)
     const float c = std::cos(std::numbers::pi_v<float> / 4);
     const Matrix rotated{{{c, 0, -c, 0}, {0, 1, 0, 0}, {c, 0, c, 0}, {10, 0, 0, 1}}};
     const Matrix flat{{{1, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
-    const struct
-    {
+    const struct {
         const char* name;
         Matrix obb;
         BoundingBox box;
@@ -140,7 +145,7 @@ TEST(PerlinNoise, CoordinatesBeyondTheIntegerRangeStayDefined)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     EXPECT_EQ(perlinNoise2({infinity, infinity}), 0.f);
     EXPECT_EQ(perlinNoise2({nan, -infinity}), 0.f);
-    EXPECT_EQ(perlinNoise2({1e30f, -1e30f}), 0.f);  // whole numbers: lattice points
+    EXPECT_EQ(perlinNoise2({1e30f, -1e30f}), 0.f); // whole numbers: lattice points
     // Only the place modulo the table size counts out there.
     EXPECT_EQ(perlinNoise2({3e9f, 0.5f}), perlinNoise2({3e9f + 256.f * 1024.f, 0.5f}));
     EXPECT_TRUE(std::isfinite(perlinNoise2({-3e9f, 0.25f})));
@@ -167,8 +172,7 @@ FloatCurve::Key key(float time, float value, uint32_t mode = 0, float inT = 0, f
 
 TEST(KeyframeCurve, ClampsOutsideItsKeys)
 {
-    for (uint32_t mode : {0u, 0x0202u})
-    {
+    for (uint32_t mode : {0u, 0x0202u}) {
         FloatCurve curve;
         curve.insertKey(key(1, 10, mode));
         curve.insertKey(key(2, 20, mode));

@@ -77,8 +77,8 @@ TEST(MatrixInverse, SingularAndNonFiniteMatricesAreRefusedAndLeftAlone)
     const float tiny = std::numeric_limits<float>::denorm_min();
     const Matrix refused[] = {
         {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 1}}},    // one zero scale
-        Matrix{},                                                       // every cofactor zero
-        {{{tiny, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}},  // reciprocal overflows
+        Matrix{},                                                      // every cofactor zero
+        {{{tiny, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}, // reciprocal overflows
         {{{std::nanf(""), 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}},
     };
     for (const Matrix& m : refused) {
@@ -99,7 +99,7 @@ TEST(MatrixDeterminant, Examples)
 TEST(MatrixProjection, ReversedPerspectiveMapsNearToOneAndFarToZero)
 {
     Matrix m;
-    m.perspectiveProjection(1.f, 1.5f, 100.f, 1.f);  // planes exchanged
+    m.perspectiveProjection(1.f, 1.5f, 100.f, 1.f); // planes exchanged
     const auto depth = [&m](float z) {
         const Vector4 p = transformPoint({0, 0, z}, m);
         return p.z / p.w;
@@ -124,7 +124,7 @@ TEST(MatrixLookAt, ViewTransformBringsTheTargetOntoTheZAxis)
     const Vector4 ahead = transformPoint({4, 0, 0}, view);
     EXPECT_NEAR(ahead.z, 4.f, 1e-6f);
     EXPECT_NEAR(ahead.x, 0.f, 1e-6f);
-    view.lookAt({0, 0, 0}, {0, 1, 0}, {0, 1, 0});  // up along the direction
+    view.lookAt({0, 0, 0}, {0, 1, 0}, {0, 1, 0}); // up along the direction
     EXPECT_EQ(view.axis(0), Vector3(0, 0, 0));
 }
 
@@ -171,4 +171,4 @@ TEST(Quaternion, SquadStartsAndEndsOnTheMiddlePoints)
     EXPECT_NEAR(middle.dot(middle), 1.f, 1e-4f);
 }
 
-}  // namespace
+} // namespace

@@ -46,4 +46,4 @@ TEST(MD5DigestTest, MatchesTheRfc1321TestSuite)
         EXPECT_EQ(md5Of(c.input).toHex(), c.hex) << "input: " << c.input;
 }
 
-}  // namespace
+} // namespace

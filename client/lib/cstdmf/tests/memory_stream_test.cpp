@@ -41,8 +41,8 @@ TEST(MemoryOStreamTest, GrowthIsTheNextWholeMultipleOfTheCapacity)
         int32_t request;
         int32_t grownTo;
     };
-    for (const Case& c : {Case{64, 1000, 1024}, Case{64, 200, 256}, Case{64, 128, 192},
-                          Case{4096, 8192, 12288}, Case{0, 5, 6}}) {
+    for (const Case& c :
+         {Case{64, 1000, 1024}, Case{64, 200, 256}, Case{64, 128, 192}, Case{4096, 8192, 12288}, Case{0, 5, 6}}) {
         MemoryOStream stream(c.capacity);
         stream.reserve(c.request);
         EXPECT_EQ(stream.capacity(), c.grownTo) << c.capacity << " asked for " << c.request;

@@ -18,8 +18,8 @@ TEST(NumberedFileRotationTest, ShiftsEveryCopyAndDropsTheOldest)
 
     OVUtil::numberedFileName(dir.file("logs/browser.log"), 4);
 
-    EXPECT_EQ(dir.files(), (Files{"logs/browser_1.log", "logs/browser_2.log", "logs/browser_3.log",
-                                  "logs/browser_4.log"}));
+    EXPECT_EQ(dir.files(),
+              (Files{"logs/browser_1.log", "logs/browser_2.log", "logs/browser_3.log", "logs/browser_4.log"}));
     EXPECT_EQ(OVTest::readFile(dir.file("logs/browser_1.log")), "now");
     EXPECT_EQ(OVTest::readFile(dir.file("logs/browser_2.log")), "copy1");
     EXPECT_EQ(OVTest::readFile(dir.file("logs/browser_3.log")), "copy2");
@@ -106,4 +106,4 @@ TEST(NumberedFileRotationTest, ANameWithoutDirectoryStaysInTheWorkingDirectory)
     EXPECT_EQ(OVTest::readFile(dir.file("work/a_1.log")), "now");
 }
 
-}  // namespace
+} // namespace

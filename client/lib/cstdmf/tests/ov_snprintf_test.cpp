@@ -16,8 +16,12 @@ TEST(OvSnprintfTest, CutsAtTheFixedBufferOrTheCount)
         size_t kept;
     };
     const Case cases[] = {
-        {ovTruncate, 2000, -1, 1023}, {ovTruncate, 1023, 1023, 1023}, {ovTruncate, 10, 10, 10},
-        {5, 11, -1, 5},               {5, 5, 5, 5},                    {0, 3, -1, 0},
+        {ovTruncate, 2000, -1, 1023},
+        {ovTruncate, 1023, 1023, 1023},
+        {ovTruncate, 10, 10, 10},
+        {5, 11, -1, 5},
+        {5, 5, 5, 5},
+        {0, 3, -1, 0},
     };
     for (const auto& c : cases) {
         char buffer[1024];
@@ -35,4 +39,4 @@ TEST(OvSnprintfTest, FormatsLikePrintf)
     EXPECT_STREQ(buffer, "n=-4 9");
 }
 
-}  // namespace
+} // namespace

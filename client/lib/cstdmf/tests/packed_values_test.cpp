@@ -26,8 +26,7 @@ public:
         }
         return *this;
     }
-    BitPacker& packedFloat(uint32_t sign, uint32_t exponent, int exponentBits, uint32_t mantissa,
-                           int mantissaBits)
+    BitPacker& packedFloat(uint32_t sign, uint32_t exponent, int exponentBits, uint32_t mantissa, int mantissaBits)
     {
         return put(sign, 1).put(exponent, exponentBits).put(mantissa, mantissaBits);
     }
@@ -41,8 +40,7 @@ private:
 // Single-precision results are compared bit for bit.
 void expectSameFloat(float actual, float expected)
 {
-    EXPECT_EQ(std::bit_cast<uint32_t>(actual), std::bit_cast<uint32_t>(expected))
-        << actual << " vs " << expected;
+    EXPECT_EQ(std::bit_cast<uint32_t>(actual), std::bit_cast<uint32_t>(expected)) << actual << " vs " << expected;
 }
 
 TEST(PackedValuesTest, Yaw8CoversMinusPiToJustBelowPi)
@@ -50,8 +48,7 @@ TEST(PackedValuesTest, Yaw8CoversMinusPiToJustBelowPi)
     const struct {
         uint8_t byte;
         float yaw;
-    } cases[] = {{0x00, 0.0f}, {0x01, 0.024543693f}, {0x7F, 3.117049f},
-                 {0x80, -3.1415927f}, {0xFF, -0.024543693f}};
+    } cases[] = {{0x00, 0.0f}, {0x01, 0.024543693f}, {0x7F, 3.117049f}, {0x80, -3.1415927f}, {0xFF, -0.024543693f}};
     for (const auto& c : cases) {
         float yaw = 99.0f;
         unpackYaw8(&c.byte, yaw);
@@ -91,9 +88,9 @@ TEST(PackedValuesTest, PackedFloatFieldsFollowTheirFormula)
         float scale;
         float value;
     } cases[] = {
-        {0, 0, 0, 7.0f, 0.0f},       {0, 0, 4096, 1.0f, 1.0f}, {1, 0, 4096, 1.0f, -1.0f},
-        {0, 1, 0, 1.0f, 2.0f},       {0, 2, 0, 1.0f, 6.0f},    {0, 5, 2048, 1.0f, 78.0f},
-        {0, 5, 2048, 2.0f, 156.0f},  {1, 0, 0, 1.0f, -0.0f},   {0, 0, 1, 1.0f, 0x1p-12f},
+        {0, 0, 0, 7.0f, 0.0f},      {0, 0, 4096, 1.0f, 1.0f}, {1, 0, 4096, 1.0f, -1.0f},
+        {0, 1, 0, 1.0f, 2.0f},      {0, 2, 0, 1.0f, 6.0f},    {0, 5, 2048, 1.0f, 78.0f},
+        {0, 5, 2048, 2.0f, 156.0f}, {1, 0, 0, 1.0f, -0.0f},   {0, 0, 1, 1.0f, 0x1p-12f},
     };
     for (const auto& c : cases) {
         BitPacker packer;

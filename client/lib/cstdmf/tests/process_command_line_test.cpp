@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -37,9 +37,8 @@ TEST(ProcessCommandLine, SplitsBackIntoTheProcessArguments)
     if (std::getenv(ChildMark) != nullptr)
         std::_Exit(checkOwnCommandLine());
 
-    std::vector<std::string> childArgs = {"/proc/self/exe",
-                                          "--gtest_filter=ProcessCommandLine.SplitsBackIntoTheProcessArguments",
-                                          "--gtest_brief=1"};
+    std::vector<std::string> childArgs = {
+        "/proc/self/exe", "--gtest_filter=ProcessCommandLine.SplitsBackIntoTheProcessArguments", "--gtest_brief=1"};
     childArgs.insert(childArgs.end(), trickyArguments.begin(), trickyArguments.end());
     std::vector<char*> argv;
     for (std::string& arg : childArgs)

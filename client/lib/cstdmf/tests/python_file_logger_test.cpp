@@ -1,7 +1,7 @@
 #include "cstdmf/python_file_logger.h"
 
-#include <filesystem>
 #include <cctype>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -196,8 +196,8 @@ TEST_F(PythonFileLoggerTest, BannerAndClosingText)
     std::strftime(started, sizeof(started), "%c", &parts);
     const std::string top = "/" + std::string(108, '=') + "\\";
     EXPECT_EQ(makeBanner(*cache()), "\n" + top + "\ncstdmf_tests " + std::string(BuildInfo::productVersion()) +
-                                        " (compiled at " + std::string(BuildInfo::buildTimeStamp()) +
-                                        ") starting on " + started + "\n\n");
+                                        " (compiled at " + std::string(BuildInfo::buildTimeStamp()) + ") starting on " +
+                                        started + "\n\n");
     EXPECT_EQ(makeClosingText(), "\n\\" + std::string(108, '=') + "/\n");
     EXPECT_TRUE(hasShape(BuildInfo::buildTimeStamp(), "99:99:99 AAA #9 9999")) << BuildInfo::buildTimeStamp();
 }
@@ -223,5 +223,5 @@ TEST(LogFileNameTest, SuffixWithAndWithoutTimeStamp)
     EXPECT_TRUE(hasShape(makeLogFileName("python", true), "python-9999-99-99_99-99-99.log"));
 }
 
-}  // namespace
-}  // namespace PythonFileLogger
+} // namespace
+} // namespace PythonFileLogger

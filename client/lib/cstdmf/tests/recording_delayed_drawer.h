@@ -7,11 +7,9 @@
 
 // Keeps what debug code queues, for tests to read back; installs itself for
 // its lifetime.
-class RecordingDelayedDrawer : public DelayedDrawer
-{
+class RecordingDelayedDrawer : public DelayedDrawer {
 public:
-    struct Batch
-    {
+    struct Batch {
         int lineList;
         std::vector<DebugVertex> vertices;
     };

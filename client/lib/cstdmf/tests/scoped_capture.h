@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "cstdmf/log.h"
 #include "capture_sink.h"
+#include "cstdmf/log.h"
 
 namespace Logging::testing {
 

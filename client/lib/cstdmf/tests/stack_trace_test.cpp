@@ -97,4 +97,4 @@ TEST(StackTraceTest, DescribesAddresses)
     EXPECT_FALSE(StackTrace::describeAddress(0x10, nullptr, nullptr, nullptr));
 }
 
-}  // namespace
+} // namespace

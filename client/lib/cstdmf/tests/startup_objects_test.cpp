@@ -21,13 +21,10 @@ TEST(MainThreadMark, FirstThreadCarriesItOthersOnlyInsideAScope)
             MainThreadMarkScope scope;
             inside = mayActForMainThread();
         }
-        try
-        {
+        try {
             MainThreadMarkScope scope;
             throw 1;
-        }
-        catch (int)
-        {
+        } catch (int) {
         }
         afterThrow = mayActForMainThread();
     });

@@ -16,7 +16,9 @@ TEST(StringConversion, Utf8ToWideCountsUtf16Units)
         {"abc", u"abc"},
         {"\xC3\xA9t\xC3\xA9", u"\u00E9t\u00E9"},
         {"\xF0\x9F\x98\x80!", u"\U0001F600!"},
-        {"a\xFF" "b", u"a\uFFFDb"},
+        {"a\xFF"
+         "b",
+         u"a\uFFFDb"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.utf8);
@@ -65,7 +67,9 @@ TEST(StringConversion, FixedBufferNeedsRoomForTheTerminatorAndLogsARefusal)
 
     char narrow[4];
     EXPECT_TRUE(ov_wtoutf8(u"\u00E9a", narrow, 4));
-    EXPECT_STREQ(narrow, "\xC3\xA9" "a");
+    EXPECT_STREQ(narrow,
+                 "\xC3\xA9"
+                 "a");
     EXPECT_FALSE(ov_wtoutf8(u"\u20AC\u20AC", narrow, 4));
     EXPECT_TRUE(ov_wtoutf8(u"", narrow, 1));
     EXPECT_STREQ(narrow, "");

@@ -12,12 +12,8 @@ TEST(ReplaceAll, NeverSearchesInsertedText)
         const char* replacement;
         const char* expected;
     } cases[] = {
-        {"mmmm", "mm", "m", "mm"},
-        {"aaa", "a", "aa", "aaaaaa"},
-        {"a.b.c", ".", "", "abc"},
-        {"abc", "", "x", "abc"},
-        {"abc", "z", "x", "abc"},
-        {"", "a", "b", ""},
+        {"mmmm", "mm", "m", "mm"}, {"aaa", "a", "aa", "aaaaaa"}, {"a.b.c", ".", "", "abc"},
+        {"abc", "", "x", "abc"},   {"abc", "z", "x", "abc"},     {"", "a", "b", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -145,7 +145,7 @@ TEST(SystemInfoTest, FirstMemoryReadIsNeverSkippedEvenRightAfterBoot)
 TEST(SystemInfoTest, MemoryRefreshesOnlyAfterMoreThanASecond)
 {
     FakeSystemFacts facts;
-    facts.now = 0xFFFFFF00;  // wraps between the reads
+    facts.now = 0xFFFFFF00; // wraps between the reads
     SystemInfo info(facts);
     info.updateMemoryInfo();
     ASSERT_EQ(info.memoryStatus().totalPhys, 1024u);
@@ -154,7 +154,7 @@ TEST(SystemInfoTest, MemoryRefreshesOnlyAfterMoreThanASecond)
     info.updateMemoryInfo();
     EXPECT_EQ(info.memoryStatus().totalPhys, 1024u);
 
-    facts.now += 500;  // exactly 1,000 ms: still too soon
+    facts.now += 500; // exactly 1,000 ms: still too soon
     info.updateMemoryInfo();
     EXPECT_EQ(info.memoryStatus().totalPhys, 1024u);
 
@@ -192,4 +192,4 @@ TEST(SystemInfoTest, HostReportsThisSystem)
     EXPECT_GE(info.processMemory().peakWorkingSetSize, info.processMemory().workingSetSize);
 }
 
-}  // namespace
+} // namespace

@@ -268,7 +268,8 @@ void startLikeTheApplication()
 TEST(BgTaskManagerDeathTest, ApplicationWorkersAreAppZeroAndFileIOOne)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(startLikeTheApplication(), ::testing::ExitedWithCode(0), "App \\(0\\)/App \\(0\\) FileIO \\(1\\)/FileIO \\(1\\)");
+    EXPECT_EXIT(startLikeTheApplication(), ::testing::ExitedWithCode(0),
+                "App \\(0\\)/App \\(0\\) FileIO \\(1\\)/FileIO \\(1\\)");
 }
 
 } // namespace

@@ -60,8 +60,7 @@ private:
 // Makes a directory the working directory for its lifetime.
 class ScopedWorkingDirectory {
 public:
-    explicit ScopedWorkingDirectory(const std::filesystem::path& directory)
-        : previous_(std::filesystem::current_path())
+    explicit ScopedWorkingDirectory(const std::filesystem::path& directory) : previous_(std::filesystem::current_path())
     {
         std::filesystem::current_path(directory);
     }
@@ -84,4 +83,4 @@ inline void writeFile(const std::filesystem::path& path, const std::string& cont
     std::ofstream(path, std::ios::binary) << content;
 }
 
-}  // namespace OVTest
+} // namespace OVTest

@@ -52,4 +52,4 @@ TEST(UniqueIDTest, RoundTripsThroughText)
     EXPECT_EQ(parsed, id);
 }
 
-}  // namespace
+} // namespace

@@ -44,4 +44,4 @@ private:
     std::map<std::string, int> indices_;
 };
 
-}  // namespace OV
+} // namespace OV

@@ -345,16 +345,11 @@ PySequenceMethods sequenceMethods = [] {
 }();
 
 PyMethodDef methods[] = {
-    {"append", &append, METH_VARARGS, nullptr},
-    {"count", &count, METH_VARARGS, nullptr},
-    {"extend", &extend, METH_VARARGS, nullptr},
-    {"index", &index, METH_VARARGS, nullptr},
-    {"insert", &insert, METH_VARARGS, nullptr},
-    {"pop", &pop, METH_VARARGS, nullptr},
-    {"remove", &remove, METH_VARARGS, nullptr},
-    {"equals_seq", &equalsSeq, METH_VARARGS, nullptr},
-    {"__reduce_ex__", &reduceEx, METH_VARARGS, nullptr},
-    {},
+    {"append", &append, METH_VARARGS, nullptr},          {"count", &count, METH_VARARGS, nullptr},
+    {"extend", &extend, METH_VARARGS, nullptr},          {"index", &index, METH_VARARGS, nullptr},
+    {"insert", &insert, METH_VARARGS, nullptr},          {"pop", &pop, METH_VARARGS, nullptr},
+    {"remove", &remove, METH_VARARGS, nullptr},          {"equals_seq", &equalsSeq, METH_VARARGS, nullptr},
+    {"__reduce_ex__", &reduceEx, METH_VARARGS, nullptr}, {},
 };
 
 PyGetSetDef attributes[] = {
@@ -363,7 +358,7 @@ PyGetSetDef attributes[] = {
     {},
 };
 
-}  // namespace
+} // namespace
 
 PyTypeObject PyArrayDataInstance::s_type_ = [] {
     PyTypeObject type = Script::makeType("PyArrayDataInstance", sizeof(PyArrayDataInstance));
@@ -590,8 +585,8 @@ bool PyArrayDataInstance::setSlice(int start, int end, const std::vector<ScriptO
 PropertyOwnerBase* PyArrayDataInstance::getChildPropertyOwner(int index) const
 {
     if (index < 0 || size_t(index) >= values_.size()) {
-        OV_LOGF(Logging::Level::Error, "Other", "PyArrayDataInstance::getChildPropertyOwner: Bad index %d. size = %zd\n",
-                index, values_.size());
+        OV_LOGF(Logging::Level::Error, "Other",
+                "PyArrayDataInstance::getChildPropertyOwner: Bad index %d. size = %zd\n", index, values_.size());
         return nullptr;
     }
     return elementType_->asOwner(values_[size_t(index)]);
@@ -645,4 +640,4 @@ ScriptObject PyArrayDataInstance::childScriptKey(int index) const
     return ScriptObject::steal(PyInt_FromLong(index));
 }
 
-}  // namespace OV
+} // namespace OV

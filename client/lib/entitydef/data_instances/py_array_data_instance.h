@@ -65,4 +65,4 @@ private:
     std::vector<ScriptObject> values_;
 };
 
-}  // namespace OV
+} // namespace OV

@@ -197,12 +197,24 @@ PyObject* richCompare(PyObject* object, PyObject* other, int op)
     }
     bool result = false;
     switch (op) {
-    case Py_EQ: result = false; break;
-    case Py_NE: result = true; break;
-    case Py_LT: result = order < 0; break;
-    case Py_LE: result = order < 0; break;
-    case Py_GT: result = order > 0; break;
-    case Py_GE: result = order > 0; break;
+    case Py_EQ:
+        result = false;
+        break;
+    case Py_NE:
+        result = true;
+        break;
+    case Py_LT:
+        result = order < 0;
+        break;
+    case Py_LE:
+        result = order < 0;
+        break;
+    case Py_GT:
+        result = order > 0;
+        break;
+    case Py_GE:
+        result = order > 0;
+        break;
     }
     return PyBool_FromLong(result);
 }
@@ -239,7 +251,7 @@ PyMethodDef methods[] = {
     {},
 };
 
-}  // namespace
+} // namespace
 
 PyTypeObject PyFixedDictDataInstance::s_type_ = [] {
     PyTypeObject type = Script::makeType("PyFixedDictDataInstance", sizeof(PyFixedDictDataInstance));
@@ -371,4 +383,4 @@ ScriptObject PyFixedDictDataInstance::childScriptKey(int index) const
     return ScriptObject::steal(PyString_FromString(fields_[size_t(index)].name.c_str()));
 }
 
-}  // namespace OV
+} // namespace OV

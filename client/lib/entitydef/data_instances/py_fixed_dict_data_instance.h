@@ -49,4 +49,4 @@ private:
     std::vector<ScriptObject> values_;
 };
 
-}  // namespace OV
+} // namespace OV

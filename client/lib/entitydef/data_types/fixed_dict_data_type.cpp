@@ -114,8 +114,7 @@ public:
 const FiniDictOwner finiDictOwner;
 
 // The None byte of nullable values; true when a value follows.
-bool writeNoneByte(const FixedDictDataType& type, DataSource& source, BinaryOStream& stream, bool& isNone,
-                   bool& ok)
+bool writeNoneByte(const FixedDictDataType& type, DataSource& source, BinaryOStream& stream, bool& isNone, bool& ok)
 {
     if (!type.allowNone()) {
         return true;
@@ -236,7 +235,10 @@ public:
         name = field_.name;
         return true;
     }
-    bool fromSourceToStream(DataSource& source, BinaryOStream&) const override { return source.enterField(field_.name); }
+    bool fromSourceToStream(DataSource& source, BinaryOStream&) const override
+    {
+        return source.enterField(field_.name);
+    }
     bool fromStreamToSink(BinaryIStream&, DataSink& sink) const override { return sink.enterField(field_.name); }
 
 private:
@@ -255,7 +257,7 @@ public:
     bool fromStreamToSink(BinaryIStream&, DataSink&) const override { return true; }
 };
 
-}  // namespace
+} // namespace
 
 FixedDictDataType::FixedDictDataType(MetaDataType* metaDataType, std::vector<FixedDictField> fields, bool allowNone)
     : DataType(metaDataType, false), fields_(std::move(fields)), allowNone_(allowNone)
@@ -302,8 +304,8 @@ ScriptObject FixedDictDataType::createInstanceFromMappingObj(PyObject* mapping) 
             ScriptObject::steal(PyMapping_GetItemString(mapping, const_cast<char*>(field.name.c_str())));
         if (!item) {
             ScriptErrorPrint().handleError();
-            OV_LOGF(Logging::Level::Error, "Other", "FixedDictDataType::createInstanceFromMappingObj: Missing key '%s'\n",
-                    field.name);
+            OV_LOGF(Logging::Level::Error, "Other",
+                    "FixedDictDataType::createInstanceFromMappingObj: Missing key '%s'\n", field.name);
             return {};
         }
         if (!field.type->isSameType(item)) {
@@ -365,8 +367,7 @@ bool FixedDictDataType::isSameType(ScriptObject value) const
         return false;
     }
     for (const FixedDictField& field : fields_.fields()) {
-        ScriptObject item =
-            ScriptObject::steal(PyMapping_GetItemString(object, const_cast<char*>(field.name.c_str())));
+        ScriptObject item = ScriptObject::steal(PyMapping_GetItemString(object, const_cast<char*>(field.name.c_str())));
         if (!item) {
             PyErr_Clear();
             return false;
@@ -449,7 +450,8 @@ ScriptObject FixedDictDataType::attach(ScriptObject value, PropertyOwnerBase* ow
     }
     if (hasCustomClass()) {
         if (isSameTypeFn_ && !isSameTypeCustom(value)) {
-            OV_LOG_TEXT(Logging::Level::Error, "Other", "FixedDictDataType::attach: Trying to attach an invalid custom type\n");
+            OV_LOG_TEXT(Logging::Level::Error, "Other",
+                        "FixedDictDataType::attach: Trying to attach an invalid custom type\n");
             return {};
         }
         ScriptObject dictionary = getDictFromCustomClass(value);
@@ -643,7 +645,7 @@ DataType::StreamElementPtr FixedDictDataType::getStreamElement(size_t index, siz
 }
 
 ScriptDictionaryType::Stored FixedDictDataType::storeSinkField(const ScriptObject& dictionary, const std::string& name,
-                                                             ScriptObject value) const
+                                                               ScriptObject value) const
 {
     if (!PyFixedDictDataInstance::isFixedDictValue(dictionary.get())) {
         return Stored::NotItsValue;
@@ -674,8 +676,8 @@ void FixedDictDataType::setCustomClassFunctions(bool ignoreImportFailure) const
             customClassResolved_ = false;
             PyErr_Clear();
         } else {
-            OV_LOGF(Logging::Level::Error, "Other", "FixedDictDataType::setCustomClassImplementor: Unable to import %s\n",
-                    moduleName_);
+            OV_LOGF(Logging::Level::Error, "Other",
+                    "FixedDictDataType::setCustomClassImplementor: Unable to import %s\n", moduleName_);
             PyErr_Print();
         }
         return;
@@ -763,7 +765,7 @@ ScriptObject callWith(const ScriptObject& function, PyObject* argument)
     return result;
 }
 
-}  // namespace
+} // namespace
 
 bool FixedDictDataType::isSameTypeCustom(const ScriptObject& value) const
 {
@@ -776,8 +778,8 @@ bool FixedDictDataType::isSameTypeCustom(const ScriptObject& value) const
     }
     if (!PyBool_Check(result.get())) {
         OV_LOGF(Logging::Level::Info, "Other",
-                "FixedDictDataType::isSameTypeCustom: %s.%s.isSameType method returned non-bool object\n",
-                moduleName_, instanceName_);
+                "FixedDictDataType::isSameTypeCustom: %s.%s.isSameType method returned non-bool object\n", moduleName_,
+                instanceName_);
     }
     const int truth = PyObject_IsTrue(result.get());
     PyErr_Clear();
@@ -847,8 +849,8 @@ void FixedDictDataType::addToStreamCustom(const ScriptObject& value, BinaryOStre
         writePackedString(stream, {});
         return;
     }
-    if (!writePackedString(stream, std::string_view(PyString_AS_STRING(bytes.get()),
-                                                    size_t(PyString_GET_SIZE(bytes.get()))))) {
+    if (!writePackedString(stream,
+                           std::string_view(PyString_AS_STRING(bytes.get()), size_t(PyString_GET_SIZE(bytes.get()))))) {
         OV_LOGF(Logging::Level::Error, "Other",
                 "FixedDictDataType::addToStreamCustom: %s.%s.addToStream returned %zd bytes, too many to stream\n",
                 moduleName_, instanceName_, PyString_GET_SIZE(bytes.get()));
@@ -990,8 +992,8 @@ bool FixedDictMetaDataType::parseCustomTypeName(DataSection& section, FixedDictD
         return false;
     }
     if (!typeNames_.insert(typeName).second) {
-        OV_LOGF(Logging::Level::Error, "Other", "FixedDictMetaDataType::parseTypeName: <TypeName> is not unique: \"%s\"\n",
-                typeName);
+        OV_LOGF(Logging::Level::Error, "Other",
+                "FixedDictMetaDataType::parseTypeName: <TypeName> is not unique: \"%s\"\n", typeName);
         return false;
     }
     type.setCustomTypeName(typeName);
@@ -1018,4 +1020,4 @@ DataTypePtr FixedDictMetaDataType::getType(DataSectionPtr section)
     return type;
 }
 
-}  // namespace OV
+} // namespace OV

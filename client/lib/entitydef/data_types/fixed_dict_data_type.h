@@ -119,4 +119,4 @@ private:
     std::set<std::string> typeNames_;
 };
 
-}  // namespace OV
+} // namespace OV

@@ -40,18 +40,20 @@ SimpleMetaDataType<UnicodeStringDataType> unicodeStringMetaType("UNICODE_STRING"
 SimpleMetaDataType<VectorDataType<Vector2>> vector2MetaType("VECTOR2");
 SimpleMetaDataType<VectorDataType<Vector3>> vector3MetaType("VECTOR3");
 SimpleMetaDataType<VectorDataType<Vector4>> vector4MetaType("VECTOR4");
-SequenceMetaDataType arrayMetaType("ARRAY", [](MetaDataType* metaDataType, DataTypePtr elementType, int size,
-                                               int dbLen) -> DataTypePtr {
-    return new ArrayDataType(metaDataType, std::move(elementType), size, dbLen);
-});
-SequenceMetaDataType tupleMetaType("TUPLE", [](MetaDataType* metaDataType, DataTypePtr elementType, int size,
-                                               int dbLen) -> DataTypePtr {
-    return new TupleDataType(metaDataType, std::move(elementType), size, dbLen);
-});
+SequenceMetaDataType arrayMetaType("ARRAY",
+                                   [](MetaDataType* metaDataType, DataTypePtr elementType, int size,
+                                      int dbLen) -> DataTypePtr {
+                                       return new ArrayDataType(metaDataType, std::move(elementType), size, dbLen);
+                                   });
+SequenceMetaDataType tupleMetaType("TUPLE",
+                                   [](MetaDataType* metaDataType, DataTypePtr elementType, int size,
+                                      int dbLen) -> DataTypePtr {
+                                       return new TupleDataType(metaDataType, std::move(elementType), size, dbLen);
+                                   });
 FixedDictMetaDataType fixedDictMetaType;
 SimpleMetaDataType<PythonDataType> pythonMetaType("PYTHON");
 UserMetaDataType userMetaType;
 
-}  // namespace
+} // namespace
 
-}  // namespace OV
+} // namespace OV

@@ -18,9 +18,9 @@
 #include "cstdmf/binary_ostream.h"
 #include "cstdmf/log.h"
 #include "entitydef/data_type.h"
+#include "entitydef/data_types/simple_stream_element.h"
 #include "entitydef/md5_calculator.h"
 #include "entitydef/script_values.h"
-#include "entitydef/data_types/simple_stream_element.h"
 #include "pyscript/script_data.h"
 
 namespace OV {
@@ -54,10 +54,7 @@ public:
 
     T defaultValue() const { return defaultValue_; }
 
-    void setDefaultSection(DataSectionPtr section) override
-    {
-        defaultValue_ = section ? readDefault(*section) : T(0);
-    }
+    void setDefaultSection(DataSectionPtr section) override { defaultValue_ = section ? readDefault(*section) : T(0); }
 
     bool getDefaultValue(DataSink& sink) const override { return sink.write(defaultValue_); }
 
@@ -74,8 +71,8 @@ public:
             if constexpr (isNarrow) {
                 if (Converted(T(number)) != number) {
                     OV_LOGF(Logging::Level::Error, "Other",
-                            "IntegerDataType::isSameType: %zd is out of range (truncated = %zd).\n",
-                            ptrdiff_t(number), ptrdiff_t(T(number)));
+                            "IntegerDataType::isSameType: %zd is out of range (truncated = %zd).\n", ptrdiff_t(number),
+                            ptrdiff_t(T(number)));
                     return false;
                 }
             }
@@ -220,4 +217,4 @@ using LongIntegerDataType = NumericDataType<T>;
 template <class T>
 using FloatDataType = NumericDataType<T>;
 
-}  // namespace OV
+} // namespace OV

@@ -62,7 +62,7 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 bool PythonDataType::getDefaultValue(DataSink& sink) const
 {
@@ -150,4 +150,4 @@ DataType::StreamElementPtr PythonDataType::getStreamElement(size_t index, size_t
     return index == 0 ? std::make_unique<PythonStreamElement>() : nullptr;
 }
 
-}  // namespace OV
+} // namespace OV

@@ -36,4 +36,4 @@ private:
     DataSectionPtr defaultSection_;
 };
 
-}  // namespace OV
+} // namespace OV

@@ -169,7 +169,7 @@ bool writeElementDefault(const DataType& elementType, BinaryOStream& stream, boo
     return elementType.addToStream(source, stream, persistentOnly);
 }
 
-}  // namespace
+} // namespace
 
 SequenceDataType::SequenceDataType(MetaDataType* metaDataType, DataTypePtr elementType, int size, int dbLen,
                                    bool isImmutable)
@@ -226,8 +226,8 @@ bool SequenceDataType::isSameType(ScriptObject value) const
         }
         if (!elementType_->isSameType(item)) {
             OV_LOGF(Logging::Level::Error, "Other",
-                    "SequenceDataType::isSameType: Bad element %d. Expected type %s, but element was \"%s\".\n",
-                    int(i), elementType_->typeName(), printable(item.get()));
+                    "SequenceDataType::isSameType: Bad element %d. Expected type %s, but element was \"%s\".\n", int(i),
+                    elementType_->typeName(), printable(item.get()));
             return false;
         }
     }
@@ -314,8 +314,8 @@ bool SequenceDataType::fromSectionToStream(DataSectionPtr section, BinaryOStream
         if (!writeFromSection(*section, blob, persistentOnly)) {
             return false;
         }
-        return writePackedString(stream, std::string_view(reinterpret_cast<const char*>(blob.data()),
-                                                          size_t(blob.size())));
+        return writePackedString(stream,
+                                 std::string_view(reinterpret_cast<const char*>(blob.data()), size_t(blob.size())));
     }
     return writeFromSection(*section, stream, persistentOnly);
 }
@@ -475,21 +475,21 @@ bool ArrayDataType::beginSinkSequence(DataSink& sink, size_t count) const
 
 ScriptObject ArrayDataType::newSinkSequence(size_t count) const
 {
-    return ScriptObject::steal(
-        new PyArrayDataInstance(const_cast<ArrayDataType*>(this), elementType(), size(), count));
+    return ScriptObject::steal(new PyArrayDataInstance(const_cast<ArrayDataType*>(this), elementType(), size(), count));
 }
 
 bool ArrayDataType::storeSinkElement(const ScriptObject& sequence, size_t index, ScriptObject element) const
 {
     PyObject* object = sequence.get();
     if (object != nullptr && PyArrayDataInstance::Check(object)) {
-        return static_cast<PyArrayDataInstance*>(static_cast<PyObjectPlus*>(object))->initElement(index,
-                                                                                                 std::move(element));
+        return static_cast<PyArrayDataInstance*>(static_cast<PyObjectPlus*>(object))
+            ->initElement(index, std::move(element));
     }
     if (object != nullptr && PyList_Check(object) && index < size_t(PyList_GET_SIZE(object))) {
         if (PyList_SetItem(object, Py_ssize_t(index), element.release()) != 0) {
             PyErr_Clear();
-            OV_LOG_TEXT(Logging::Level::Error, "DataDescription", "ScriptDataSink::leaveItem: Failed to store new value.\n");
+            OV_LOG_TEXT(Logging::Level::Error, "DataDescription",
+                        "ScriptDataSink::leaveItem: Failed to store new value.\n");
         }
         return true;
     }
@@ -568,4 +568,4 @@ DataTypePtr SequenceMetaDataType::getType(DataSectionPtr section)
     return creator_(this, std::move(elementType), size, persistAsBlob ? SequenceDataType::kBlobLength : 0);
 }
 
-}  // namespace OV
+} // namespace OV

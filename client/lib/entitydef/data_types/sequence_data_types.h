@@ -105,4 +105,4 @@ private:
     Creator creator_;
 };
 
-}  // namespace OV
+} // namespace OV

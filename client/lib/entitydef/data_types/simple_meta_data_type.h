@@ -24,4 +24,4 @@ private:
     std::string name_;
 };
 
-}  // namespace OV
+} // namespace OV

@@ -25,7 +25,7 @@ namespace internal {
 void logShortStream(const char* elementName);
 // Logs a value too long for its length prefix.
 void logTooLong(const char* elementName, size_t length);
-}  // namespace internal
+} // namespace internal
 
 template <class T>
 class SimpleStreamElement final : public DataType::StreamElement {
@@ -60,4 +60,4 @@ public:
     bool fromStreamToSink(BinaryIStream& stream, DataSink& sink) const override;
 };
 
-}  // namespace OV
+} // namespace OV

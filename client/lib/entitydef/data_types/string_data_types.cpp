@@ -17,8 +17,8 @@ void logShortStream(const char* elementName)
 
 void logTooLong(const char* elementName, size_t length)
 {
-    OV_LOGF(Logging::Level::Error, "Other", "%s: A value of %zu bytes is too long for its length prefix\n",
-            elementName, length);
+    OV_LOGF(Logging::Level::Error, "Other", "%s: A value of %zu bytes is too long for its length prefix\n", elementName,
+            length);
 }
 
 bool packedEntryToSection(BinaryIStream& stream, DataSection* section, bool asBlob)
@@ -46,7 +46,7 @@ bool sectionToPackedEntry(DataSection* section, BinaryOStream& stream, bool asBl
     return true;
 }
 
-}  // namespace internal
+} // namespace internal
 
 namespace {
 
@@ -81,7 +81,7 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 bool SimpleStreamElement<std::string>::fromSourceToStream(DataSource& source, BinaryOStream& stream) const
 {
@@ -197,4 +197,4 @@ DataType::StreamElementPtr BlobDataType::getStreamElement(size_t index, size_t& 
     return index == 0 ? std::make_unique<BlobStreamElement>() : nullptr;
 }
 
-}  // namespace OV
+} // namespace OV

@@ -58,6 +58,6 @@ bool packedEntryToSection(BinaryIStream& stream, DataSection* section, bool asBl
 // The section's text or Base64-decoded bytes as a packed entry; false for
 // no section, or a value too long for its prefix (written empty).
 bool sectionToPackedEntry(DataSection* section, BinaryOStream& stream, bool asBlob, const char* typeName);
-}  // namespace internal
+} // namespace internal
 
-}  // namespace OV
+} // namespace OV

@@ -68,7 +68,7 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 void UnicodeStringDataType::setDefaultSection(DataSectionPtr section)
 {
@@ -93,7 +93,8 @@ bool UnicodeStringDataType::addToSection(DataSource& source, DataSectionPtr sect
     }
     std::string utf8;
     if (!toUtf8(wide, utf8)) {
-        OV_LOG_TEXT(Logging::Level::Error, "Other", "UnicodeStringDataType::addToSection: Could not convert to UTF8.\n");
+        OV_LOG_TEXT(Logging::Level::Error, "Other",
+                    "UnicodeStringDataType::addToSection: Could not convert to UTF8.\n");
         return false;
     }
     return section->setString(utf8);
@@ -117,8 +118,7 @@ bool UnicodeStringDataType::fromStreamToSection(BinaryIStream& stream, DataSecti
 
 bool UnicodeStringDataType::fromSectionToStream(DataSectionPtr section, BinaryOStream& stream, bool) const
 {
-    return internal::sectionToPackedEntry(section.get(), stream, false,
-                                          "UnicodeStringDataType::fromSectionToStream");
+    return internal::sectionToPackedEntry(section.get(), stream, false, "UnicodeStringDataType::fromSectionToStream");
 }
 
 void UnicodeStringDataType::addToMD5(IMD5Calculator& md5, const char* key) const
@@ -142,4 +142,4 @@ DataType::StreamElementPtr UnicodeStringDataType::getStreamElement(size_t index,
     return index == 0 ? std::make_unique<UnicodeStringStreamElement>() : nullptr;
 }
 
-}  // namespace OV
+} // namespace OV

@@ -32,4 +32,4 @@ private:
     std::u16string defaultValue_;
 };
 
-}  // namespace OV
+} // namespace OV

@@ -17,4 +17,4 @@ DataType::StreamElementPtr UnsupportedDataType::getStreamElement(size_t, size_t&
     return nullptr;
 }
 
-}  // namespace OV
+} // namespace OV

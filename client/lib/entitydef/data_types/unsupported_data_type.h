@@ -23,4 +23,4 @@ public:
     StreamElementPtr getStreamElement(size_t index, size_t& size, bool& isNone, bool persistentOnly) const override;
 };
 
-}  // namespace OV
+} // namespace OV

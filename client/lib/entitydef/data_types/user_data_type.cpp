@@ -63,11 +63,11 @@ bool writeScriptBytes(BinaryOStream& stream, const ScriptObject& bytes)
         writePackedString(stream, {});
         return false;
     }
-    return writePackedString(stream, std::string_view(PyString_AS_STRING(bytes.get()),
-                                                      size_t(PyString_GET_SIZE(bytes.get()))));
+    return writePackedString(stream,
+                             std::string_view(PyString_AS_STRING(bytes.get()), size_t(PyString_GET_SIZE(bytes.get()))));
 }
 
-}  // namespace
+} // namespace
 
 UserDataType::UserDataType(MetaDataType* metaDataType, std::string moduleName, std::string instanceName)
     : DataType(metaDataType, false), moduleName_(std::move(moduleName)), instanceName_(std::move(instanceName))
@@ -138,8 +138,8 @@ bool UserDataType::getDefaultValue(DataSink& sink) const
                 instanceName_);
         return scriptSink->write(ScriptValues::none());
     }
-    ScriptObject value = ScriptObject::steal(PyObject_CallMethod(object_.get(), const_cast<char*>("defaultValue"),
-                                                                 nullptr));
+    ScriptObject value =
+        ScriptObject::steal(PyObject_CallMethod(object_.get(), const_cast<char*>("defaultValue"), nullptr));
     if (!value) {
         OV_LOGF(Logging::Level::Error, "Other", "UserDataType::pDefaultValue: (%s.%s)Script call failed.\n",
                 moduleName_, instanceName_);
@@ -180,8 +180,8 @@ bool UserDataType::fromStreamToSection(BinaryIStream& stream, DataSectionPtr sec
     }
     ScriptObject wrapper = wrap(section);
     ScriptObject text = bytesObject(bytes);
-    PyObject* result =
-        Script::ask(function.release(), argsOf({text.get(), wrapper.get()}).release(), "UserDataType::fromStreamToSection: ");
+    PyObject* result = Script::ask(function.release(), argsOf({text.get(), wrapper.get()}).release(),
+                                   "UserDataType::fromStreamToSection: ");
     Py_XDECREF(result);
     return result != nullptr;
 }
@@ -237,8 +237,7 @@ std::string UserDataType::typeName() const
     return DataType::typeName() + " by " + moduleName_ + "." + instanceName_;
 }
 
-DataType::StreamElementPtr UserDataType::getStreamElement(size_t index, size_t& size, bool&,
-                                                          bool persistentOnly) const
+DataType::StreamElementPtr UserDataType::getStreamElement(size_t index, size_t& size, bool&, bool persistentOnly) const
 {
     size = 1;
     return index == 0 ? std::make_unique<UserStreamElement>(*this, persistentOnly) : nullptr;
@@ -323,8 +322,8 @@ bool UserDataType::createObjectFromSection(ScriptObject& result, DataSectionPtr 
     ScriptObject wrapper = wrap(std::move(section));
     ScriptObject value = object_.callMethod("createFromSection", argsOf({wrapper.get()}), ScriptErrorPrint());
     if (!value) {
-        OV_LOGF(Logging::Level::Error, "Other",
-                "UserDataType::createObjectFromSection: (%s,%s) Script call failed.\n", moduleName_, instanceName_);
+        OV_LOGF(Logging::Level::Error, "Other", "UserDataType::createObjectFromSection: (%s,%s) Script call failed.\n",
+                moduleName_, instanceName_);
         return false;
     }
     result = std::move(value);
@@ -340,11 +339,11 @@ DataTypePtr UserMetaDataType::getType(DataSectionPtr section)
     }
     const size_t dot = implementedBy.rfind('.');
     if (dot == std::string::npos) {
-        OV_LOGF(Logging::Level::Error, "Other", "UserMetaDataType::getType: Invalid implementedBy %s - must contain a '.'",
-                implementedBy);
+        OV_LOGF(Logging::Level::Error, "Other",
+                "UserMetaDataType::getType: Invalid implementedBy %s - must contain a '.'", implementedBy);
         return nullptr;
     }
     return DataTypePtr(new UserDataType(this, implementedBy.substr(0, dot), implementedBy.substr(dot + 1)));
 }
 
-}  // namespace OV
+} // namespace OV

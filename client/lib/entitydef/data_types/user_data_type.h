@@ -69,4 +69,4 @@ public:
     DataTypePtr getType(DataSectionPtr section) override;
 };
 
-}  // namespace OV
+} // namespace OV

@@ -11,10 +11,10 @@
 #include "cstdmf/vector3.h"
 #include "cstdmf/vector4.h"
 #include "entitydef/data_type.h"
-#include "entitydef/md5_calculator.h"
-#include "entitydef/script_values.h"
 #include "entitydef/data_types/numeric_data_types.h"
 #include "entitydef/data_types/simple_stream_element.h"
+#include "entitydef/md5_calculator.h"
+#include "entitydef/script_values.h"
 
 namespace OV {
 
@@ -118,4 +118,4 @@ private:
     V defaultValue_;
 };
 
-}  // namespace OV
+} // namespace OV

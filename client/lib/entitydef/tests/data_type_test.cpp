@@ -126,7 +126,10 @@ private:
             type = element_;
             return true;
         }
-        bool fromSourceToStream(OV::DataSource& source, BinaryOStream&) const override { return source.enterItem(item_); }
+        bool fromSourceToStream(OV::DataSource& source, BinaryOStream&) const override
+        {
+            return source.enterItem(item_);
+        }
         bool fromStreamToSink(BinaryIStream&, OV::DataSink& sink) const override { return sink.enterItem(item_); }
 
     private:
@@ -181,7 +184,10 @@ std::string readBack(const OV::DataType& type, const std::string& bytes, bool pe
     return (ok ? "" : "failed: ") + repr(sink.result());
 }
 
-OV::DataTypePtr bytes() { return new ByteType; }
+OV::DataTypePtr bytes()
+{
+    return new ByteType;
+}
 OV::DataTypePtr listOf(OV::DataTypePtr element, bool inSubstream = false)
 {
     return new ListType(std::move(element), inSubstream);
@@ -259,4 +265,4 @@ TEST(DataTypeWalk, FailingElementsDoNotStopTheWalk)
     EXPECT_FALSE(ok);
 }
 
-}  // namespace
+} // namespace

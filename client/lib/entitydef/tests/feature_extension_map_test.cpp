@@ -28,13 +28,17 @@ public:
     }
 
 private:
-    static std::filesystem::path base() { return std::filesystem::path(EntityDefTest::resourceRoot()) / "scripts/extensions"; }
+    static std::filesystem::path base()
+    {
+        return std::filesystem::path(EntityDefTest::resourceRoot()) / "scripts/extensions";
+    }
 };
 
 TEST(FeatureExtensionMap, RecordsExtensionsThatDeclareSomething)
 {
     Extensions extensions;
-    extensions.add("b_ships", "<root><FeatureName> Ships </FeatureName><Components><Radar/><Sonar/></Components></root>");
+    extensions.add("b_ships",
+                   "<root><FeatureName> Ships </FeatureName><Components><Radar/><Sonar/></Components></root>");
     extensions.add("a_events", "<root><FeatureName> Events </FeatureName><Entities/></root>");
     extensions.add("c_nothing", "<root><FeatureName> Ships2 </FeatureName><Components/></root>");
     extensions.add("d_bare", "");
@@ -79,4 +83,4 @@ TEST(FeatureExtensionMap, NoExtensionsFolderIsNoExtensions)
     EXPECT_TRUE(map.extensions().empty());
 }
 
-}  // namespace
+} // namespace

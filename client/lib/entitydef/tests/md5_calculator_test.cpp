@@ -45,9 +45,19 @@ TEST(MD5Calculator, FeedsValuesOnlyLeastSignificantByteFirst)
         {"int32", [](OV::MD5Calculator& m) { m.addInt32("size", 4); }, "\x04\0\0\0"s},
         {"uint16", [](OV::MD5Calculator& m) { m.addUInt16("k", 0x1234); }, "\x34\x12"},
         {"int16", [](OV::MD5Calculator& m) { m.addInt16("k", -2); }, "\xFE\xFF"},
-        {"int8 and uint8", [](OV::MD5Calculator& m) { m.addInt8("k", -1); m.addUInt8("k", 7); }, "\xFF\x07"},
+        {"int8 and uint8",
+         [](OV::MD5Calculator& m) {
+             m.addInt8("k", -1);
+             m.addUInt8("k", 7);
+         },
+         "\xFF\x07"},
         {"uint32", [](OV::MD5Calculator& m) { m.addUInt32("k", 0xA1B2C3D4); }, "\xD4\xC3\xB2\xA1"},
-        {"bool", [](OV::MD5Calculator& m) { m.addBool("k", true); m.addBool("k", false); }, "\x01\0"s},
+        {"bool",
+         [](OV::MD5Calculator& m) {
+             m.addBool("k", true);
+             m.addBool("k", false);
+         },
+         "\x01\0"s},
         {"groups add nothing",
          [](OV::MD5Calculator& m) {
              m.beginGroup("type", false);
@@ -73,4 +83,4 @@ TEST(MD5Calculator, NothingFedIsTheDigestOfNoBytes)
     EXPECT_EQ(digestOf(md5), "D41D8CD98F00B204E9800998ECF8427E");
 }
 
-}  // namespace
+} // namespace

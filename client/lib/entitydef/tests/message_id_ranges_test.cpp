@@ -16,4 +16,4 @@ TEST(MessageIdRanges, FitOneByteAndDoNotOverlapWithinAnInterface)
     EXPECT_LT(kCellMethods.second, kBaseMethods.first);
 }
 
-}  // namespace
+} // namespace

@@ -48,4 +48,4 @@ TEST(MetaDataTypeRegistry, DeregisteringRemovesEveryNameOfTheMetaType)
     EXPECT_EQ(OV::MetaDataType::find("TEST_KEPT"), &kept);
 }
 
-}  // namespace
+} // namespace

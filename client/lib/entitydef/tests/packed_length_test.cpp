@@ -20,7 +20,11 @@ TEST(PackedLength, OneByteUpTo254ThenFourBytes)
         int32_t length;
         std::string prefix;
     } cases[] = {
-        {0, "\x00"s}, {254, "\xFE"}, {255, "\xFF\xFF\x00\x00"s}, {300, "\xFF\x2C\x01\x00"s}, {0xFFFFFF, "\xFF\xFF\xFF\xFF"},
+        {0, "\x00"s},
+        {254, "\xFE"},
+        {255, "\xFF\xFF\x00\x00"s},
+        {300, "\xFF\x2C\x01\x00"s},
+        {0xFFFFFF, "\xFF\xFF\xFF\xFF"},
     };
     for (const auto& test : cases) {
         MemoryOStream stream;
@@ -62,4 +66,4 @@ TEST(PackedLength, EveryTruncatedEntryRaisesTheErrorFlag)
     EXPECT_EQ(read, value);
 }
 
-}  // namespace
+} // namespace

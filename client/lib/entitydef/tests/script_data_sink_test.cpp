@@ -85,7 +85,8 @@ TEST(ScriptDataSink, AnItemIndexOutsideTheSequenceIsRefused)
     ASSERT_TRUE(sink.write(int32_t(4)));
     ASSERT_TRUE(sink.leaveItem());
     EXPECT_EQ(repr(sink.result()), "[None, 4]") << "places not written hold None";
-    EXPECT_EQ(capture.matching("ScriptDataSink::enterItem: Index 2 is outside the sequence of 2 elements.\n").size(), 1u);
+    EXPECT_EQ(capture.matching("ScriptDataSink::enterItem: Index 2 is outside the sequence of 2 elements.\n").size(),
+              1u);
 }
 
 TEST(ScriptDataSink, RefusesWhatDoesNotFitItsState)
@@ -117,4 +118,4 @@ TEST(ScriptDataSink, RefusesWhatDoesNotFitItsState)
     }
 }
 
-}  // namespace
+} // namespace

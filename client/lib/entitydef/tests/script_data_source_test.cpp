@@ -46,10 +46,25 @@ TEST(ScriptDataSource, AFailedConversionPrintsItsErrorAndLeavesNonePending)
         bool (*read)(OV::ScriptDataSource&);
     } cases[] = {
         {"4294967296L", "TypeError:  must be set to a float",
-         [](OV::ScriptDataSource& s) { float v; return s.read(v); }},
-        {"[1.5, 2.5]", "Vector3 or a tuple of 3 floats", [](OV::ScriptDataSource& s) { Vector3 v; return s.read(v); }},
-        {"65536", "Integer is out of range", [](OV::ScriptDataSource& s) { uint16_t v; return s.read(v); }},
-        {"None", "must be set to a string", [](OV::ScriptDataSource& s) { std::string v; return s.read(v); }},
+         [](OV::ScriptDataSource& s) {
+             float v;
+             return s.read(v);
+         }},
+        {"[1.5, 2.5]", "Vector3 or a tuple of 3 floats",
+         [](OV::ScriptDataSource& s) {
+             Vector3 v;
+             return s.read(v);
+         }},
+        {"65536", "Integer is out of range",
+         [](OV::ScriptDataSource& s) {
+             uint16_t v;
+             return s.read(v);
+         }},
+        {"None", "must be set to a string",
+         [](OV::ScriptDataSource& s) {
+             std::string v;
+             return s.read(v);
+         }},
     };
     for (const auto& test : cases) {
         ScopedCapture capture;
@@ -89,9 +104,16 @@ TEST(ScriptDataSource, RefusesWhatDoesNotFitItsState)
         bool (*call)(OV::ScriptDataSource&);
     } cases[] = {
         {"[1]", "ScriptDataSource::read: Tried to read a value when already reading a collection.\n",
-         [](OV::ScriptDataSource& s) { size_t n; int32_t v; return s.beginSequence(n) && s.read(v); }},
+         [](OV::ScriptDataSource& s) {
+             size_t n;
+             int32_t v;
+             return s.beginSequence(n) && s.read(v);
+         }},
         {"{0: 1}", "ScriptDataSource::beginSequence: Tried to read a count from a non-sequence.\n",
-         [](OV::ScriptDataSource& s) { size_t n; return s.beginSequence(n); }},
+         [](OV::ScriptDataSource& s) {
+             size_t n;
+             return s.beginSequence(n);
+         }},
         {"[1]", "ScriptDataSource::beginDictionary: Tried to read a non-mapping.\n",
          [](OV::ScriptDataSource& s) { return s.beginDictionary(nullptr); }},
         {"[1]", "ScriptDataSource::enterItem: Tried to enter an item of a non-sequence.\n",
@@ -134,4 +156,4 @@ TEST(ScriptDataSource, AMissingFieldPrintsTheKeyErrorAndTheSourceStaysUsable)
     EXPECT_EQ(b, 2);
 }
 
-}  // namespace
+} // namespace

@@ -118,4 +118,4 @@ inline std::string repr(const ScriptObject& object)
     return result;
 }
 
-}  // namespace EntityDefTest
+} // namespace EntityDefTest

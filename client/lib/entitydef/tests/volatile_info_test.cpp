@@ -71,4 +71,4 @@ TEST(VolatileInfo, NoSectionLeavesThePrioritiesAndASectionReplacesAllFour)
     EXPECT_EQ(info.yawPriority(), 9.f);
 }
 
-}  // namespace
+} // namespace

@@ -9,23 +9,23 @@ namespace input::internal {
 // buttons give 256-258.
 inline constexpr std::array<int32_t, 227> kVirtualKeyTable = [] {
     std::array<int32_t, 227> t{};
-    t[0x01] = 256; // left button
-    t[0x02] = 257; // right button
-    t[0x04] = 258; // middle button
-    t[0x08] = 14;  // backspace
-    t[0x09] = 15;  // tab
-    t[0x0C] = 76;  // clear (numpad 5)
-    t[0x0D] = 28;  // return
-    t[0x10] = 42;  // shift
-    t[0x11] = 29;  // control
-    t[0x12] = 56;  // alt
+    t[0x01] = 256;  // left button
+    t[0x02] = 257;  // right button
+    t[0x04] = 258;  // middle button
+    t[0x08] = 14;   // backspace
+    t[0x09] = 15;   // tab
+    t[0x0C] = 76;   // clear (numpad 5)
+    t[0x0D] = 28;   // return
+    t[0x10] = 42;   // shift
+    t[0x11] = 29;   // control
+    t[0x12] = 56;   // alt
     t[0x13] = 0xC5; // pause
-    t[0x14] = 58;  // caps lock
+    t[0x14] = 58;   // caps lock
     t[0x15] = 0x70; // kana
-    t[0x1B] = 1;   // escape
+    t[0x1B] = 1;    // escape
     t[0x1C] = 0x79; // convert
     t[0x1D] = 0x7B; // no convert
-    t[0x20] = 57;  // space
+    t[0x20] = 57;   // space
     t[0x21] = 0xC9; // page up
     t[0x22] = 0xD1; // page down
     t[0x23] = 0xCF; // end
@@ -37,7 +37,7 @@ inline constexpr std::array<int32_t, 227> kVirtualKeyTable = [] {
     t[0x2C] = 0xB7; // print screen
     t[0x2D] = 0xD2; // insert
     t[0x2E] = 0xD3; // delete
-    t[0x30] = 11;  // 0
+    t[0x30] = 11;   // 0
     for (int i = 1; i <= 9; ++i) {
         t[static_cast<size_t>(0x30 + i)] = 1 + i; // 1-9
     }
@@ -63,19 +63,19 @@ inline constexpr std::array<int32_t, 227> kVirtualKeyTable = [] {
     for (int i = 0; i < 10; ++i) {
         t[static_cast<size_t>(0x70 + i)] = 59 + i; // F1-F10
     }
-    t[0x7A] = 87;  // F11
-    t[0x7B] = 88;  // F12
-    t[0x7C] = 100; // F13
-    t[0x7D] = 101; // F14
-    t[0x7E] = 102; // F15
-    t[0x90] = 69;  // num lock
-    t[0x91] = 70;  // scroll lock
-    t[0xA0] = 42;  // left shift
-    t[0xA1] = 54;  // right shift
-    t[0xA2] = 29;  // left control
-    t[0xA3] = 157; // right control
-    t[0xA4] = 56;  // left alt
-    t[0xA5] = 184; // right alt
+    t[0x7A] = 87;   // F11
+    t[0x7B] = 88;   // F12
+    t[0x7C] = 100;  // F13
+    t[0x7D] = 101;  // F14
+    t[0x7E] = 102;  // F15
+    t[0x90] = 69;   // num lock
+    t[0x91] = 70;   // scroll lock
+    t[0xA0] = 42;   // left shift
+    t[0xA1] = 54;   // right shift
+    t[0xA2] = 29;   // left control
+    t[0xA3] = 157;  // right control
+    t[0xA4] = 56;   // left alt
+    t[0xA5] = 184;  // right alt
     t[0xA6] = 0xEA; // browser back
     t[0xA7] = 0xE9; // browser forward
     t[0xA8] = 0xE7; // browser refresh
@@ -94,18 +94,18 @@ inline constexpr std::array<int32_t, 227> kVirtualKeyTable = [] {
     t[0xB5] = 0xED; // media select
     t[0xB6] = 0xEB; // my computer
     t[0xB7] = 0xA1; // calculator
-    t[0xBA] = 39;  // ;
-    t[0xBB] = 13;  // =
-    t[0xBC] = 51;  // ,
-    t[0xBD] = 12;  // -
-    t[0xBE] = 52;  // .
-    t[0xBF] = 53;  // /
-    t[0xC0] = 41;  // `
-    t[0xDB] = 26;  // [
-    t[0xDC] = 43;  // backslash
-    t[0xDD] = 27;  // ]
-    t[0xDE] = 40;  // '
-    t[0xE2] = 86;  // the extra key of 102-key keyboards
+    t[0xBA] = 39;   // ;
+    t[0xBB] = 13;   // =
+    t[0xBC] = 51;   // ,
+    t[0xBD] = 12;   // -
+    t[0xBE] = 52;   // .
+    t[0xBF] = 53;   // /
+    t[0xC0] = 41;   // `
+    t[0xDB] = 26;   // [
+    t[0xDC] = 43;   // backslash
+    t[0xDD] = 27;   // ]
+    t[0xDE] = 40;   // '
+    t[0xE2] = 86;   // the extra key of 102-key keyboards
     return t;
 }();
 

@@ -145,8 +145,8 @@ TEST_F(EventConverterTest, WindowMessagesBecomeKeyEvents)
     EXPECT_EQ(keys, (std::vector<std::pair<int32_t, int32_t>>{{156, 0}, {156, -1}, {261, 0}, {0, 0}}));
     EXPECT_EQ(queued().back().key.character[0], u'x');
 
-    const auto consumed = converter.handleWindowMessage(hwnd, win32::WM_INPUT, 0,
-                                                        reinterpret_cast<win32::LPARAM>(mouseRecord(0, 1, 0)));
+    const auto consumed =
+        converter.handleWindowMessage(hwnd, win32::WM_INPUT, 0, reinterpret_cast<win32::LPARAM>(mouseRecord(0, 1, 0)));
     ASSERT_TRUE(consumed.has_value());
     EXPECT_EQ(*consumed, 1);
 }

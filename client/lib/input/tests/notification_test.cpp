@@ -25,8 +25,9 @@ TEST_F(NotificationTest, FailingTaskbarLeavesBalloonsWorking)
     EXPECT_EQ(notification.taskbar(), nullptr);
     EXPECT_EQ(os::Notification::instance(), &notification);
     ASSERT_EQ(log.records().size(), 1u);
-    EXPECT_EQ(log.records()[0].text, "Cannot create TaskbarList instance: Class not registered; taskbar icon "
-                                     "highlighting will be disabled\n");
+    EXPECT_EQ(log.records()[0].text,
+              "Cannot create TaskbarList instance: Class not registered; taskbar icon "
+              "highlighting will be disabled\n");
 
     notification.showBalloon("title", "text");
     EXPECT_TRUE(notification.balloonShown());
@@ -41,8 +42,9 @@ TEST_F(NotificationTest, UnknownFailureHasTheFallbackText)
     OVTest::AppLogCapture log;
     os::Notification notification(hwnd);
     ASSERT_EQ(log.records().size(), 1u);
-    EXPECT_EQ(log.records()[0].text, "Cannot create TaskbarList instance: Unknown error 0x80041234; taskbar icon "
-                                     "highlighting will be disabled\n");
+    EXPECT_EQ(log.records()[0].text,
+              "Cannot create TaskbarList instance: Unknown error 0x80041234; taskbar icon "
+              "highlighting will be disabled\n");
 }
 
 TEST_F(NotificationTest, SecondBalloonIsRefused)

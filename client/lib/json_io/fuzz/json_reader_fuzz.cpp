@@ -15,8 +15,7 @@ void walk(const json_io::Reader& reader, int depth);
 
 void walkObject(const json_io::ObjectReader& object, int depth)
 {
-    for (const auto& entry : object)
-    {
+    for (const auto& entry : object) {
         object.hasMember(entry.key);
         walk(entry.value, depth + 1);
     }
@@ -41,8 +40,7 @@ void walk(const json_io::Reader& reader, int depth)
     reader.read(m);
     walkObject(reader.asObject(), depth);
     const json_io::ArrayReader array = reader.asArray();
-    if (array.isValid())
-    {
+    if (array.isValid()) {
         for (uint32_t i = 0; i <= array.size(); ++i)
             walk(array.element(i), depth + 1);
     }

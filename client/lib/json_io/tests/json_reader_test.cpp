@@ -10,8 +10,7 @@
 
 namespace {
 
-class JsonReaderTest : public ::testing::Test
-{
+class JsonReaderTest : public ::testing::Test {
 protected:
     void SetUp() override { Logging::appLogger().addSink(sink_, Logging::Level::Trace, "%v"); }
     void TearDown() override { Logging::appLogger().removeSink(sink_); }
@@ -34,8 +33,7 @@ protected:
 
 TEST_F(JsonReaderTest, ParseErrorsNameTheRapidJsonTextLineAndColumn)
 {
-    const struct
-    {
+    const struct {
         std::string text;
         std::string expected;
     } cases[] = {
@@ -45,10 +43,10 @@ TEST_F(JsonReaderTest, ParseErrorsNameTheRapidJsonTextLineAndColumn)
          "json parsing failed: \"Missing a comma or '}' after an object member.\" at (line: 1, col: 9)\n"},
         {"{\"a\": [1,]}", "json parsing failed: \"Invalid value.\" at (line: 1, col: 10)\n"},
         {"{\"a\": NaN}", "json parsing failed: \"Invalid value.\" at (line: 1, col: 7)\n"},
-        {"{} // c", "json parsing failed: \"The document root must not be followed by other values.\" at (line: 1, col: 4)\n"},
+        {"{} // c",
+         "json parsing failed: \"The document root must not be followed by other values.\" at (line: 1, col: 4)\n"},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         sink_ = std::make_shared<Logging::testing::CaptureSink>();
         Logging::appLogger().addSink(sink_, Logging::Level::Trace, "%v");
         bool called = false;
@@ -89,8 +87,7 @@ TEST_F(JsonReaderTest, DeepNestingIsRefusedOrReadWithoutExhaustingTheStack)
 
 TEST_F(JsonReaderTest, IntegerReads)
 {
-    const struct
-    {
+    const struct {
         const char* literal;
         bool ok;
         int32_t value;
@@ -106,16 +103,14 @@ TEST_F(JsonReaderTest, IntegerReads)
         {"\"5\"", false, 0, "json reading failed: wrong type, expected number, got string, at <Root>/'a'\n"},
         {"null", false, 0, "json reading failed: wrong type, expected number, got null, at <Root>/'a'\n"},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         sink_ = std::make_shared<Logging::testing::CaptureSink>();
         Logging::appLogger().addSink(sink_, Logging::Level::Trace, "%v");
         const std::string text = std::string("{\"a\": ") + c.literal + "}";
         withRoot(text, [&](const json_io::ObjectReader& root) {
             int32_t out = 0;
             EXPECT_EQ(root.read("a", out), c.ok) << c.literal;
-            if (c.ok)
-            {
+            if (c.ok) {
                 EXPECT_EQ(out, c.value);
             }
         });
@@ -151,8 +146,9 @@ TEST_F(JsonReaderTest, FloatAndStringReads)
         EXPECT_FALSE(root.read("t", s));
         EXPECT_FALSE(root.read("s", f));
     });
-    EXPECT_EQ(logged(), "json reading failed: wrong type, expected string, got bool, at <Root>/'t'\n"
-                        "json reading failed: wrong type, expected number, got string, at <Root>/'s'\n");
+    EXPECT_EQ(logged(),
+              "json reading failed: wrong type, expected string, got bool, at <Root>/'t'\n"
+              "json reading failed: wrong type, expected number, got string, at <Root>/'s'\n");
 }
 
 TEST_F(JsonReaderTest, MissingKeysAndInvalidReadersReportOnce)
@@ -168,10 +164,11 @@ TEST_F(JsonReaderTest, MissingKeysAndInvalidReadersReportOnce)
         EXPECT_FALSE(root.object("t").isValid());
         EXPECT_FALSE(root.object("t").hasMember("x"));
     });
-    EXPECT_EQ(logged(), "json reading failed: key 'b' not found in <Root>\n"
-                        "json reading failed: key 'b' not found in <Root>\n"
-                        "json reading failed: wrong type, expected object, got bool, at <Root>/'t'\n"
-                        "json reading failed: wrong type, expected object, got bool, at <Root>/'t'\n");
+    EXPECT_EQ(logged(),
+              "json reading failed: key 'b' not found in <Root>\n"
+              "json reading failed: key 'b' not found in <Root>\n"
+              "json reading failed: wrong type, expected object, got bool, at <Root>/'t'\n"
+              "json reading failed: wrong type, expected object, got bool, at <Root>/'t'\n");
 }
 
 TEST_F(JsonReaderTest, ArraysAndPaths)
@@ -188,8 +185,9 @@ TEST_F(JsonReaderTest, ArraysAndPaths)
         std::string s;
         EXPECT_FALSE(list.element(2).asArray().read(0, s));
     });
-    EXPECT_EQ(logged(), "json reading failed: index 3 not found in <Root>/'tex'/'list' (array of size 3)\n"
-                        "json reading failed: wrong type, expected string, got number, at <Root>/'tex'/'list'/2/0\n");
+    EXPECT_EQ(logged(),
+              "json reading failed: index 3 not found in <Root>/'tex'/'list' (array of size 3)\n"
+              "json reading failed: wrong type, expected string, got number, at <Root>/'tex'/'list'/2/0\n");
 }
 
 TEST_F(JsonReaderTest, DuplicateKeysAndIteration)

@@ -22,8 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // A resource tree over a directory of its own; only reads bytes.
-class DirectorySection : public DataSection
-{
+class DirectorySection : public DataSection {
 public:
     explicit DirectorySection(fs::path path, int* reads) : path_(std::move(path)), reads_(reads) {}
 
@@ -67,8 +66,7 @@ std::vector<std::string> listDirectory(const fs::path& folder)
     return names;
 }
 
-class TranslatorTest : public ::testing::Test
-{
+class TranslatorTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -206,14 +204,12 @@ TEST_F(TranslatorTest, PluralFormsFollowTheCataloguesRule)
     catalogue("ru", "more", plural("IDS_GUN", "more"), russian);
     Locale::initGettext("ru", "texts", "main");
 
-    const struct
-    {
+    const struct {
         uint32_t n;
         const char* form;
-    } cases[] = {{1, "one"}, {2, "few"}, {5, "many"}, {11, "many"}, {21, "one"}, {4000000001u, "one"},
-                 {4000000002u, "few"}};
-    for (const auto& c : cases)
-    {
+    } cases[] = {{1, "one"},  {2, "few"},           {5, "many"},         {11, "many"},
+                 {21, "one"}, {4000000001u, "one"}, {4000000002u, "few"}};
+    for (const auto& c : cases) {
         EXPECT_EQ(std::string(Locale::translatePlural("IDS_ship", c.n)), std::string("main ") + c.form) << c.n;
         EXPECT_EQ(std::string(Locale::translatePlural("IDS_gun", c.n)), std::string("more ") + c.form) << c.n;
     }
@@ -231,8 +227,7 @@ TEST_F(TranslatorTest, LocaleNamesStayPlainNamesBeforeTheyReachPaths)
     Locale::initGettext("en", "texts", "main");
     EXPECT_STREQ(Locale::translate("IDS_A"), "english");
 
-    for (const char* bad : {"../en", "en/../../x", "en\\x", "e n", "", "abcdefghijklmnop"})
-    {
+    for (const char* bad : {"../en", "en/../../x", "en\\x", "e n", "", "abcdefghijklmnop"}) {
         EXPECT_FALSE(Locale::setCurrentLocale(bad)) << bad;
         EXPECT_EQ(Locale::currentLocale(), "en");
     }

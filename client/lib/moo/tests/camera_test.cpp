@@ -74,7 +74,7 @@ Matrix reversedPerspective(float fov, float aspect, float nearPlane, float farPl
 TEST(Camera, ParametersReadBackFromMatrices)
 {
     Matrix view = Matrix::identity();
-    view.m[3][0] = 10.f;  // the camera stands at x = -10
+    view.m[3][0] = 10.f; // the camera stands at x = -10
     Moo::Camera camera;
     camera.setFromPerspectiveMatrices(view, reversedPerspective(pi / 3.f, 2.f, 0.25f, 500.f), false);
     EXPECT_NEAR(camera.nearPlane, 0.25f, 1e-4f);
@@ -88,7 +88,7 @@ TEST(Camera, ParametersReadBackFromMatrices)
     EXPECT_NEAR(camera.farPlane, 0.25f, 1e-4f);
 
     Matrix standardOrtho;
-    standardOrtho.orthogonalProjection(20.f, 10.f, 100.f, 1.f);  // depth 0 at 1, 1 at 100
+    standardOrtho.orthogonalProjection(20.f, 10.f, 100.f, 1.f); // depth 0 at 1, 1 at 100
     camera.setFromOrthographicMatrices(Matrix::identity(), standardOrtho, true);
     EXPECT_NEAR(camera.nearPlane, 1.f, 1e-4f);
     EXPECT_NEAR(camera.farPlane, 100.f, 1e-3f);
@@ -134,4 +134,4 @@ TEST(Camera, AssignKeepingHistoryFollowsTheSourceButKeepsItsPast)
     EXPECT_NE(target.previousZoomFactor, 7.f);
 }
 
-}  // namespace
+} // namespace

@@ -62,12 +62,12 @@ TEST_F(DeviceCallbackTest, ReleaseAndCreateRunInTheirFixedOrder)
     Moo::DeviceCallback::broadcastCreateManaged();
     Moo::DeviceCallback::broadcastCreateUnmanaged();
     Moo::DeviceCallback::broadcastCreateResolutionDependent(1280, 720);
-    EXPECT_EQ(events, (std::vector<std::string>{
-                          "a:deleteResolution", "b:deleteResolution", "a:deleteUnmanaged", "b:deleteUnmanaged",
-                          "owner:releaseUnmanaged", "a:deleteManaged", "b:deleteManaged", "owner:releaseUniforms",
-                          "owner:createUniforms", "a:createManaged", "b:createManaged", "owner:createUnmanaged",
-                          "a:createUnmanaged", "b:createUnmanaged", "a:createResolution 1280x720",
-                          "b:createResolution 1280x720"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"a:deleteResolution", "b:deleteResolution", "a:deleteUnmanaged",
+                                                "b:deleteUnmanaged", "owner:releaseUnmanaged", "a:deleteManaged",
+                                                "b:deleteManaged", "owner:releaseUniforms", "owner:createUniforms",
+                                                "a:createManaged", "b:createManaged", "owner:createUnmanaged",
+                                                "a:createUnmanaged", "b:createUnmanaged", "a:createResolution 1280x720",
+                                                "b:createResolution 1280x720"}));
 }
 
 TEST_F(DeviceCallbackTest, UnforcedDeleteLeavesTheCreateToNewcomers)
@@ -79,17 +79,17 @@ TEST_F(DeviceCallbackTest, UnforcedDeleteLeavesTheCreateToNewcomers)
     Moo::DeviceCallback::broadcastDeleteUnmanaged(false);
     Recorder newcomer("new");
     Moo::DeviceCallback::broadcastCreateUnmanaged();
-    EXPECT_EQ(events, (std::vector<std::string>{"owner:releaseUnmanaged", "owner:createUnmanaged",
-                                                "new:createUnmanaged"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"owner:releaseUnmanaged", "owner:createUnmanaged", "new:createUnmanaged"}));
 
     // A device whose resets release everything forces the delete.
     events.clear();
     owner.releasesAll = true;
     Moo::DeviceCallback::broadcastDeleteUnmanaged(false);
     Moo::DeviceCallback::broadcastCreateUnmanaged();
-    EXPECT_EQ(events, (std::vector<std::string>{"old:deleteUnmanaged", "new:deleteUnmanaged",
-                                                "owner:releaseUnmanaged", "owner:createUnmanaged",
-                                                "old:createUnmanaged", "new:createUnmanaged"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"old:deleteUnmanaged", "new:deleteUnmanaged", "owner:releaseUnmanaged",
+                                        "owner:createUnmanaged", "old:createUnmanaged", "new:createUnmanaged"}));
 }
 
 // Creates a callback, or destroys itself and its neighbour, when told to
@@ -164,4 +164,4 @@ TEST_F(DeviceCallbackTest, LeakReportNamesEachCallbackInRegistrationOrder)
     EXPECT_EQ(events, (std::vector<std::string>{"a:deleteResolution", "b:deleteResolution"}));
 }
 
-}  // namespace
+} // namespace

@@ -64,4 +64,4 @@ TEST(DisplayModeChoice, WindowedOverride)
     EXPECT_EQ(Moo::overriddenWindowedSize(1600, 0, 0, 800, adapter), (Moo::BackBufferSize{1600, 800}));
 }
 
-}  // namespace
+} // namespace

@@ -126,8 +126,8 @@ TEST(GPUDeviceSubmission, InvokeFromInsideAnInvokeRunsAtOnce)
               ari::status::invalidCall);
     const auto errors = capture.matching("Error invoking callback on GPU submission thread: ");
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].text, "Error invoking callback on GPU submission thread: " +
-                                  ari::errorCodeToString(ari::status::invalidCall));
+    EXPECT_EQ(errors[0].text,
+              "Error invoking callback on GPU submission thread: " + ari::errorCodeToString(ari::status::invalidCall));
 }
 
 TEST(GPUDeviceSubmission, RetiredListsLiveFiveFramesPastTheirStamp)
@@ -212,10 +212,11 @@ TEST(GPUDeviceSubmission, FailingCommandsAreReportedAndProcessingGoesOn)
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].level, Logging::Level::Error);
     EXPECT_EQ(records[0].category, "Other");
-    EXPECT_EQ(records[0].text, "Critical device error, the device is no longer usable: "
-                               "ARI command processing experienced an error (" +
-                                   ari::errorCodeToString(ari::status::deviceRemoved) +
-                                   ")\nReported error: scripted failure\nCommand type: DrawPrimitive\n\n");
+    EXPECT_EQ(records[0].text,
+              "Critical device error, the device is no longer usable: "
+              "ARI command processing experienced an error (" +
+                  ari::errorCodeToString(ari::status::deviceRemoved) +
+                  ")\nReported error: scripted failure\nCommand type: DrawPrimitive\n\n");
     EXPECT_EQ(records[1].text.rfind("ARI command processing experienced an error (", 0), 0u);
     EXPECT_NE(records[1].text.find("Command type: ClearRenderTarget\n"), std::string::npos);
 
@@ -252,4 +253,4 @@ TEST(GPUDeviceSubmission, StandardDevicesAndTheMainThreadTask)
     EXPECT_STREQ(task.name(), "RT garbage collection");
 }
 
-}  // namespace
+} // namespace

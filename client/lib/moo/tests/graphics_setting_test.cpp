@@ -194,4 +194,4 @@ TEST_F(GraphicsSettingTest, PreferenceReaders)
     EXPECT_EQ(supported, (std::vector<bool>{true, true, false, true}));
 }
 
-}  // namespace
+} // namespace

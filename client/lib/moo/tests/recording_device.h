@@ -21,7 +21,7 @@ class RecordingDevice : public ari::device::null::Interface {
 public:
     struct Ran {
         ari::CommandType type;
-        const ari::Query* query = nullptr;  // of a QueryEnd
+        const ari::Query* query = nullptr; // of a QueryEnd
     };
 
     void processCommandList(const char* label, ari::CommandList& list, ari::CommandErrorCallback onError) override
@@ -142,7 +142,7 @@ public:
     bool stagingForReadback = false;
     std::optional<ari::OpStatus> displayModeStatus;
     std::deque<ari::OpStatus> resetStatuses;
-    std::vector<ari::PresentParameters> resets;  // every reset and creation
+    std::vector<ari::PresentParameters> resets; // every reset and creation
 
 private:
     ari::OpStatus scripted(const ari::PresentParameters& parameters)
@@ -166,4 +166,4 @@ private:
     std::vector<Ran> ran_;
 };
 
-}  // namespace MooTest
+} // namespace MooTest

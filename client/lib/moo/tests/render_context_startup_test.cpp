@@ -8,8 +8,8 @@
 #include "cstdmf/tests/scoped_capture.h"
 #include "moo/graphics_setting.h"
 #include "moo/render_context.h"
-#include "resmgr/xml_section.h"
 #include "recording_device.h"
+#include "resmgr/xml_section.h"
 #include "windowing/tests/window_fixture.h"
 
 namespace {
@@ -51,14 +51,13 @@ struct Rig {
     Moo::SwapChain& swapChain() { return *context.swapChain; }
 
     OV::Windowing::WindowController& controller;
-    std::function<void(RecordingDevice&)> configure;  // applied to the device as it is made
+    std::function<void(RecordingDevice&)> configure; // applied to the device as it is made
     std::vector<DeviceStartRecord> started;
     RecordingDevice* device = nullptr;
     RenderContext context;
 };
 
-class RenderContextStartup : public OV::Windowing::testing::WindowFixture,
-                             public ::testing::WithParamInterface<bool> {
+class RenderContextStartup : public OV::Windowing::testing::WindowFixture, public ::testing::WithParamInterface<bool> {
 protected:
     Rig& rig()
     {
@@ -86,9 +85,7 @@ private:
 };
 
 INSTANTIATE_TEST_SUITE_P(Submission, RenderContextStartup, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "Inline" : "Threaded";
-                         });
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Inline" : "Threaded"; });
 
 TEST_P(RenderContextStartup, InitStartsTheNullDeviceOnceWithItsMonitorAndSwapChain)
 {
@@ -136,7 +133,8 @@ TEST_P(RenderContextStartup, InitWithoutOutputsBuildsEverythingButStaysUninitial
         empty.configure = [](RecordingDevice& device) { device.adapters = 0; };
         Logging::testing::ScopedCapture capture;
         EXPECT_FALSE(empty.init());
-        EXPECT_EQ(capture.matching("Moo::RenderContext::init(): No hardware rasterisation devices found.\n").size(), 1u);
+        EXPECT_EQ(capture.matching("Moo::RenderContext::init(): No hardware rasterisation devices found.\n").size(),
+                  1u);
         EXPECT_FALSE(empty.context.initialised);
         EXPECT_NE(empty.context.effectInterface, nullptr);
         EXPECT_NE(empty.context.ringVertexBuffer, nullptr);
@@ -510,4 +508,4 @@ TEST(RenderContextStartupDeathTest, ShaderModelBelowFiveIsFatal)
         "box shown\nMoo::RenderContext::createDevice: shader model 5.0 is not supported by hardware!\n");
 }
 
-}  // namespace
+} // namespace

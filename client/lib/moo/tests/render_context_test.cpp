@@ -182,13 +182,13 @@ TEST(RenderContext, TextureDescriptions)
     EXPECT_EQ(cube->type, ari::ResourceType::CubeTexture);
     EXPECT_EQ(cube->levels[0].height, 16u);
 
-    auto plain = rig.context.createRenderTargetTexture(32, 16, 1, ari::bind::shaderResource,
-                                                       ari::TextureFormat::A8R8G8B8, 4, 0);
+    auto plain =
+        rig.context.createRenderTargetTexture(32, 16, 1, ari::bind::shaderResource, ari::TextureFormat::A8R8G8B8, 4, 0);
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->nativeHandle, nullptr);
     ASSERT_EQ(plain->levels.size(), 1u);
-    EXPECT_EQ(plain->levels[0], (ari::SurfaceDesc{ari::TextureFormat::A8R8G8B8, 1, 0, ari::bind::shaderResource, 1,
-                                                  4, 0, 32, 16, 1}));
+    EXPECT_EQ(plain->levels[0],
+              (ari::SurfaceDesc{ari::TextureFormat::A8R8G8B8, 1, 0, ari::bind::shaderResource, 1, 4, 0, 32, 16, 1}));
 }
 
 uint32_t fillQueries(ari::device::Interface& device, const ari::RenderCallbackArgs* args)
@@ -288,7 +288,7 @@ TEST(RenderContextDeathTest, UnknownKindAtReleaseEndsTheProcess)
         ::testing::ExitedWithCode(7), "Missing deletion handling for ResourceType 12.\n");
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -379,7 +379,7 @@ TEST(RenderContext, TextureFilteringFollowsItsSetting)
     EXPECT_EQ(pass->commandList.memory.initialPageSize, 0x20000u);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -414,7 +414,7 @@ TEST(RenderContext, QueryWaitsEndAfterTheirLimit)
     Moo::RenderContext::setQueryWaitLimit(std::chrono::seconds(5));
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -452,7 +452,7 @@ TEST(RenderContext, MainThreadSelectionRunsTheRecordedCommandsFirst)
     EXPECT_EQ(seenWhenSelected, 1);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -476,4 +476,4 @@ TEST(RenderContext, RenderCallbackPayloadsAreCopiedWhenRecorded)
     EXPECT_TRUE(rig.context.immediateCommandList->empty());
 }
 
-}  // namespace
+} // namespace

@@ -8,9 +8,9 @@
 #include "network/block_cipher.h"
 #include "network/channel.h"
 #include "network/event_dispatcher.h"
-#include "network/network_interface.h"
 #include "network/input_message_handler.h"
 #include "network/interface_table.h"
+#include "network/network_interface.h"
 #include "network/tcp_bundle.h"
 
 namespace {
@@ -19,8 +19,7 @@ using namespace OV::Mercury;
 
 class FuzzChannel final : public Channel {
 public:
-    explicit FuzzChannel(NetworkInterface& networkInterface)
-        : Channel(networkInterface, Address::ipv4(127, 0, 0, 1, 1))
+    explicit FuzzChannel(NetworkInterface& networkInterface) : Channel(networkInterface, Address::ipv4(127, 0, 0, 1, 1))
     {
     }
     std::unique_ptr<Bundle> newBundle() override { return std::make_unique<TCPBundle>(this); }

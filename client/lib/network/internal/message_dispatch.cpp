@@ -19,9 +19,8 @@ InputMessageHandler* MessageDispatch::findHandler(uint8_t id) const
 {
     InputMessageHandler* handler = table_.handler(id);
     if (handler == nullptr)
-        OV_LOGF(Logging::Level::Error, nullptr,
-                "%s( %s ): Discarding bundle after hitting unhandled message ID %hu\n", who_, name(),
-                static_cast<unsigned short>(id));
+        OV_LOGF(Logging::Level::Error, nullptr, "%s( %s ): Discarding bundle after hitting unhandled message ID %hu\n",
+                who_, name(), static_cast<unsigned short>(id));
     return handler;
 }
 
@@ -43,8 +42,8 @@ std::optional<InterfaceElement> MessageDispatch::elementFor(uint8_t id, InputMes
     }
     if (size == InputMessageHandler::kNoStreamSize) {
         OV_LOGF(Logging::Level::Error, nullptr,
-                "%s( %s ): Discarding bundle after failure to update length details for message ID %hu\n", who_,
-                name(), static_cast<unsigned short>(id));
+                "%s( %s ): Discarding bundle after failure to update length details for message ID %hu\n", who_, name(),
+                static_cast<unsigned short>(id));
         return std::nullopt;
     }
     return size < 0 ? InterfaceElement(element.name(), id, InterfaceElement::LENGTH_VARIABLE, -size)

@@ -23,8 +23,8 @@ struct MessageHeader;
 // calling processor (`who`) and tells the caller to discard the bundle.
 class MessageDispatch {
 public:
-    MessageDispatch(const char* who, InterfaceTable& table, NetworkInterface& networkInterface,
-                    const Address& source, const Channel* channel)
+    MessageDispatch(const char* who, InterfaceTable& table, NetworkInterface& networkInterface, const Address& source,
+                    const Channel* channel)
         : who_(who), table_(table), networkInterface_(networkInterface), source_(source), channel_(channel)
     {
     }

@@ -39,7 +39,10 @@ inline uint32_t getRaw32(BinaryIStream& in)
     return value;
 }
 
-inline void putRaw32(BinaryOStream& out, uint32_t value) { std::memcpy(out.reserve(4), &value, 4); }
+inline void putRaw32(BinaryOStream& out, uint32_t value)
+{
+    std::memcpy(out.reserve(4), &value, 4);
+}
 
 inline uint16_t getRaw16(BinaryIStream& in)
 {
@@ -48,10 +51,16 @@ inline uint16_t getRaw16(BinaryIStream& in)
     return value;
 }
 
-inline void putRaw16(BinaryOStream& out, uint16_t value) { std::memcpy(out.reserve(2), &value, 2); }
+inline void putRaw16(BinaryOStream& out, uint16_t value)
+{
+    std::memcpy(out.reserve(2), &value, 2);
+}
 
 // One length byte up to 254, else 0xFF and three length bytes.
-inline int32_t stringPrefixSize(size_t length) { return length <= 254 ? 1 : 4; }
+inline int32_t stringPrefixSize(size_t length)
+{
+    return length <= 254 ? 1 : 4;
+}
 
 inline void putString(BinaryOStream& out, const std::string& text)
 {

@@ -100,7 +100,8 @@ TEST(AddressResolver, FailedLookupIsLogged)
     ScopedCapture capture;
     Address address;
     EXPECT_FALSE(addressResolver().resolve("nowhere", address, AddressType::NONE));
-    const auto records = capture.matching("GenericAddressResolver::resolve:Failed to resolve 'nowhere' as IPv4 or IPv6");
+    const auto records =
+        capture.matching("GenericAddressResolver::resolve:Failed to resolve 'nowhere' as IPv4 or IPv6");
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].level, Logging::Level::Error);
     EXPECT_EQ(records[0].category, "Other");

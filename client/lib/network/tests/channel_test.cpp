@@ -4,9 +4,9 @@
 
 #include <vector>
 
+#include "channel_test_support.h"
 #include "network/event_dispatcher.h"
 #include "network/network_interface.h"
-#include "channel_test_support.h"
 #include "test_support.h"
 
 namespace OV::Mercury {
@@ -110,8 +110,8 @@ TEST_F(ChannelTest, PacketSizeLimits)
         int size;
         bool accepted;
     } cases[] = {
-        {Channel::UDP, 548, true},   {Channel::UDP, 1472, true},  {Channel::UDP, 547, false},
-        {Channel::UDP, 1473, false}, {Channel::TCP, 1460, true},  {Channel::TCP, 1461, false},
+        {Channel::UDP, 548, true},         {Channel::UDP, 1472, true},  {Channel::UDP, 547, false},
+        {Channel::UDP, 1473, false},       {Channel::TCP, 1460, true},  {Channel::TCP, 1461, false},
         {Channel::WEBSOCKET, 1500, false}, {Channel::DTLS, 1472, true},
     };
     for (const auto& c : cases) {

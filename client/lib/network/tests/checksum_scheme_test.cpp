@@ -7,11 +7,11 @@
 
 #include <string>
 
+#include "crypto_test_support.h"
 #include "cstdmf/memory_istream.h"
 #include "cstdmf/memory_ostream.h"
 #include "network/checksum_stream.h"
 #include "network/compression_stream.h"
-#include "crypto_test_support.h"
 #include "test_support.h"
 #include "wire_test_support.h"
 
@@ -20,11 +20,14 @@ namespace {
 
 using namespace Mercury::testing;
 
-const Bytes kAbcDigest = bytesOf({0xba, 0x78, 0x16, 0xbf, 0x8f, 0x01, 0xcf, 0xea, 0x41, 0x41, 0x40,
-                                  0xde, 0x5d, 0xae, 0x22, 0x23, 0xb0, 0x03, 0x61, 0xa3, 0x96, 0x17,
-                                  0x7a, 0x9c, 0xb4, 0x10, 0xff, 0x61, 0xf2, 0x00, 0x15, 0xad});
+const Bytes kAbcDigest =
+    bytesOf({0xba, 0x78, 0x16, 0xbf, 0x8f, 0x01, 0xcf, 0xea, 0x41, 0x41, 0x40, 0xde, 0x5d, 0xae, 0x22, 0x23,
+             0xb0, 0x03, 0x61, 0xa3, 0x96, 0x17, 0x7a, 0x9c, 0xb4, 0x10, 0xff, 0x61, 0xf2, 0x00, 0x15, 0xad});
 
-Bytes written(const MemoryOStream& out) { return Bytes(out.data(), out.data() + out.size()); }
+Bytes written(const MemoryOStream& out)
+{
+    return Bytes(out.data(), out.data() + out.size());
+}
 
 TEST(SHAChecksumScheme, DigestOfAbcMatchesTheStandard)
 {
@@ -184,8 +187,7 @@ TEST_F(EllipticCurve, UnreadableKeysAndSigning)
     EXPECT_FALSE(ChainedChecksumScheme::create(nullptr, SHAChecksumScheme::create()));
 
     EVP_PKEY* rsa = EVP_RSA_gen(1024);
-    EXPECT_EQ(EllipticCurveChecksumScheme::create(publicKeyPem(rsa))->lastError().rfind("Could not read key: ", 0),
-              0u);
+    EXPECT_EQ(EllipticCurveChecksumScheme::create(publicKeyPem(rsa))->lastError().rfind("Could not read key: ", 0), 0u);
     EVP_PKEY_free(rsa);
 
     ChecksumSchemePtr ec = EllipticCurveChecksumScheme::create(publicKeyPem(key_));

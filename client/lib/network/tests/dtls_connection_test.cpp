@@ -8,16 +8,16 @@
 
 #include <atomic>
 #include <chrono>
-#include <string>
 #include <mutex>
+#include <string>
 #include <thread>
 
+#include "certificate_support.h"
 #include "network/channel_map.h"
 #include "network/dtls_channel.h"
 #include "network/event_dispatcher.h"
 #include "network/network_interface.h"
 #include "network/secure_endpoint.h"
-#include "certificate_support.h"
 #include "tcp_test_support.h"
 #include "test_support.h"
 #include "winsock/socket_errors.h"
@@ -278,8 +278,8 @@ TEST(SecureEndpoint, SendBeforeTheHandshakeFailsAsASystemCallFailure)
     EventDispatcher main;
     NetworkInterface networkInterface(&main);
     SSL_CTX* context = SSL_CTX_new(DTLS_method());
-    SecureEndpoint endpoint(::socket(AF_INET, SOCK_DGRAM, 0), IPV4, SSL_new(context),
-                            Address::ipv4(127, 0, 0, 1, 9), networkInterface, 0);
+    SecureEndpoint endpoint(::socket(AF_INET, SOCK_DGRAM, 0), IPV4, SSL_new(context), Address::ipv4(127, 0, 0, 1, 9),
+                            networkInterface, 0);
     ScopedCapture capture;
     EXPECT_EQ(endpoint.implSend("x", 1), -1);
     EXPECT_EQ(Winsock::lastSocketError(), Winsock::WSASYSCALLFAILURE);

@@ -137,7 +137,7 @@ TEST(EncryptionStreamFilter, StackedOverWebSocketBothSidesRecoverTheFrames)
     std::string expected("\x07\x00TCP\r\n\r\n", 9);
     for (const std::string& body : bodies)
         expected += std::string{char((body.size() + 4) & 0xFF), char((body.size() + 4) >> 8), 0, 4,
-                                char(body.size() & 0xFF), char(body.size() >> 8)} +
+                                char(body.size() & 0xFF),       char(body.size() >> 8)} +
                     body;
     MemoryOStream received;
     ASSERT_TRUE(runUntil(main, [&] {

@@ -89,9 +89,9 @@ TEST_F(IndicatedInterface, NetmaskAndNameSpecifications)
     }
     EXPECT_EQ(Endpoint::findIndicatedInterface(nullptr, name_), -1);
     EXPECT_EQ(capture.matching("netmask match 10.0.0.0 length 40 is not valid.").size(), 1u);
-    EXPECT_EQ(capture.matching("No interface matching netmask spec '192.168.5.5' found (evals to 192.168.5.5/32)")
-                  .size(),
-              1u);
+    EXPECT_EQ(
+        capture.matching("No interface matching netmask spec '192.168.5.5' found (evals to 192.168.5.5/32)").size(),
+        1u);
     EXPECT_EQ(capture.matching("No interface matching interface spec 'no-such-interface' found").size(), 1u);
 }
 

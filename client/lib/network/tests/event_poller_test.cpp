@@ -138,10 +138,10 @@ TEST(SelectPoller, RegistrationsAndTheLargestDescriptor)
     ASSERT_TRUE(poller.registerForRead(lowFd, &handler, "low"));
     ASSERT_TRUE(poller.registerForWrite(highFd, &handler, "high"));
     EXPECT_FALSE(poller.registerForRead(lowFd, &handler, "again"));
-    EXPECT_EQ(capture.matching("EventPoller::registerForRead: File descriptor already registered " +
-                               std::to_string(lowFd))
-                  .size(),
-              1u);
+    EXPECT_EQ(
+        capture.matching("EventPoller::registerForRead: File descriptor already registered " + std::to_string(lowFd))
+            .size(),
+        1u);
     EXPECT_EQ(poller.largestDescriptor(), highFd);
 
     EXPECT_TRUE(poller.deregisterForWrite(highFd));

@@ -22,8 +22,7 @@ public:
         double reorderRatio = 0.0;
     };
 
-    FaultyFilter(Faults onSend, Faults onReceive, uint32_t seed)
-        : onSend_(onSend), onReceive_(onReceive), random_(seed)
+    FaultyFilter(Faults onSend, Faults onReceive, uint32_t seed) : onSend_(onSend), onReceive_(onReceive), random_(seed)
     {
     }
 

@@ -117,9 +117,8 @@ TEST(HTTPMessage, VersionsNeedPrefixDotAndNumbersOnly)
         uint32_t minor;
     };
     const Case cases[] = {
-        {"HTTP/1.1", true, 1, 1}, {"http/2.0", true, 2, 0}, {"HTTP/10.23", true, 10, 23},
-        {"HTTP/11", false, 0, 0}, {"HTTP/1", false, 0, 0},   {"HTTP/1.1x", false, 0, 0},
-        {"HTTP/.11", false, 0, 0}, {"HTTP/1.", false, 0, 0},
+        {"HTTP/1.1", true, 1, 1}, {"http/2.0", true, 2, 0},   {"HTTP/10.23", true, 10, 23}, {"HTTP/11", false, 0, 0},
+        {"HTTP/1", false, 0, 0},  {"HTTP/1.1x", false, 0, 0}, {"HTTP/.11", false, 0, 0},    {"HTTP/1.", false, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

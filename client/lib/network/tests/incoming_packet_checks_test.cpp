@@ -74,8 +74,8 @@ std::vector<CheckCase> checkCases()
          "Packet with FLAG_HAS_ACKS had 0 acks"},
         {"acks short", packetOf(0x000C, {le32(1), le32(2), bytesOf({3})}), kPeer, REASON_CORRUPTED_PACKET, 1,
          "Not enough footers for 3 acks (have 8 bytes but need 12)"},
-        {"ack out of range", packetOf(0x000C, {le32(0x80000001), bytesOf({1})}), kPeer, REASON_CORRUPTED_PACKET,
-         1, "handleAck() failed for #2147483649"},
+        {"ack out of range", packetOf(0x000C, {le32(0x80000001), bytesOf({1})}), kPeer, REASON_CORRUPTED_PACKET, 1,
+         "handleAck() failed for #2147483649"},
         {"once-off ack", packetOf(0x0004, {le32(9), bytesOf({1})}), kPeer, REASON_SUCCESS, 0,
          "Called for #9 that we no longer have (usually ok)"},
         {"sequence short", packetOf(0x0048, {kPingByte, le16(0)}), kPeer, REASON_CORRUPTED_PACKET, 1,
@@ -84,8 +84,8 @@ std::vector<CheckCase> checkCases()
          "illegal request for reliability without related sequence number"},
         {"once-off reliable", packetOf(0x0050, {kPingByte, le32(4)}), kPeer, REASON_SUCCESS, 0,
          "Dropping deprecated once-off-reliable packet"},
-        {"reliable out of range", packetOf(0x0058, {kPingByte, le32(0x80000001)}), kPeer, REASON_CORRUPTED_PACKET,
-         1, "Got out-of-range incoming seq #2147483649"},
+        {"reliable out of range", packetOf(0x0058, {kPingByte, le32(0x80000001)}), kPeer, REASON_CORRUPTED_PACKET, 1,
+         "Got out-of-range incoming seq #2147483649"},
         {"last reliable off channel", packetOf(0x1040, {kPingByte, le32(0x7FFFFFFF), le32(1)}), kPeer,
          REASON_CORRUPTED_PACKET, 1, "Off-channel packet has last reliable sequence number"},
         {"last reliable short", packetOf(0x1008, {kPingByte, le16(0)}), kPeer, REASON_CORRUPTED_PACKET, 1,
@@ -101,8 +101,8 @@ std::vector<CheckCase> checkCases()
         {"fragment footers", packetOf(0x0020, {kPingByte, le32(3), le32(3)}), kPeer, REASON_CORRUPTED_PACKET, 1,
          "Invalid fragment footers"},
         {"plain", packetOf(0x0000, {kPingByte}), kPeer, REASON_SUCCESS, 0, nullptr},
-        {"unreliable on channel", packetOf(0x1048, {kPingByte, le32(0x7FFFFFFF), le32(1)}), kPeer, REASON_SUCCESS,
-         0, nullptr},
+        {"unreliable on channel", packetOf(0x1048, {kPingByte, le32(0x7FFFFFFF), le32(1)}), kPeer, REASON_SUCCESS, 0,
+         nullptr},
     };
 }
 
@@ -118,9 +118,8 @@ TEST(IncomingPacketChecks, EachRefusalWithItsReasonAndItsEffectOnTheCorruptCount
         ScopedCapture log;
         ReceivingStats stats;
 
-        const Reason reason =
-            ours.networkInterface.packetReceiver().processFilteredPacket(check.source, receivedPacket(check.datagram),
-                                                                         &stats);
+        const Reason reason = ours.networkInterface.packetReceiver().processFilteredPacket(
+            check.source, receivedPacket(check.datagram), &stats);
         EXPECT_EQ(reason, check.reason);
         EXPECT_EQ(stats[ReceivingStats::CORRUPTED_PACKETS_RECEIVED].total(), check.corrupted);
         if (check.logged != nullptr) {
@@ -136,8 +135,7 @@ protected:
 
     Reason receive(const Bytes& datagram, const Address& source = kPeer)
     {
-        return ours_.networkInterface.packetReceiver().processFilteredPacket(source, receivedPacket(datagram),
-                                                                             &stats_);
+        return ours_.networkInterface.packetReceiver().processFilteredPacket(source, receivedPacket(datagram), &stats_);
     }
     uint64_t corrupted() { return stats_[ReceivingStats::CORRUPTED_PACKETS_RECEIVED].total(); }
 
@@ -158,9 +156,7 @@ TEST_F(IncomingPackets, PlainPacketOffChannelIsCountedAndDispatched)
 
 TEST_F(IncomingPackets, UnreliableSequenceMayRepeatButNotGoBack)
 {
-    const auto unreliable = [](SeqNum seq) {
-        return packetOf(0x1048, {kPingByte, le32(0x7FFFFFFF), le32(seq)});
-    };
+    const auto unreliable = [](SeqNum seq) { return packetOf(0x1048, {kPingByte, le32(0x7FFFFFFF), le32(seq)}); };
     EXPECT_EQ(receive(unreliable(8)), REASON_SUCCESS);
     EXPECT_EQ(receive(unreliable(8)), REASON_SUCCESS);
     EXPECT_EQ(receive(unreliable(7)), REASON_CORRUPTED_PACKET);

@@ -44,7 +44,10 @@ public:
     std::function<void(MessageHeader&)> onMessage;
 };
 
-inline Bytes bodyOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
+inline Bytes bodyOf(const std::string& text)
+{
+    return Bytes(text.begin(), text.end());
+}
 
 // A network interface with its own socket, as the server connection makes
 // one, reached at 127.0.0.1.

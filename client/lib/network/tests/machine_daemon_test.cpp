@@ -145,8 +145,9 @@ TEST(MachineDaemon, RepliesWithoutAMatchingProcessMessageGiveMinusOne)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeDaemon daemon(
-            [&c](int fd, const std::string& request) { sendAll(fd, frame(processReply(request, c.sameSeq, c.flags))); });
+        FakeDaemon daemon([&c](int fd, const std::string& request) {
+            sendAll(fd, frame(processReply(request, c.sameSeq, c.flags)));
+        });
         OVMachineDNetwork link(kLoopback, daemon.port());
         ScopedCapture capture;
         EXPECT_EQ(link.announceProcess(Mercury::Address::ipv4(127, 0, 0, 1, 1), "client", 1, false), -1);
@@ -172,7 +173,8 @@ TEST(MachineDaemon, RepliesWithoutAMatchingProcessMessageGiveMinusOne)
 TEST(MachineDaemon, SilentDaemonTimesOutAndAClosingOneFails)
 {
     {
-        FakeDaemon silent([](int, const std::string&) { std::this_thread::sleep_for(std::chrono::milliseconds(1300)); });
+        FakeDaemon silent(
+            [](int, const std::string&) { std::this_thread::sleep_for(std::chrono::milliseconds(1300)); });
         OVMachineDNetwork link(kLoopback, silent.port());
         ResetMessage reset;
         ScopedCapture capture;

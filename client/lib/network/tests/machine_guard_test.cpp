@@ -126,7 +126,10 @@ TEST(MachineGuard, ExtensionShorterThanItsContentGivesAnUnknownMessage)
 
 TEST(MachineGuard, UnknownKindKeepsItsBody)
 {
-    const std::string bytes("\x1E\x10\x01\x00" "abcdef", 10);
+    const std::string bytes(
+        "\x1E\x10\x01\x00"
+        "abcdef",
+        10);
     auto back = readMessage(bytes);
     ASSERT_NE(dynamic_cast<UnknownMessage*>(back.get()), nullptr);
     EXPECT_EQ(back->kind, 30);

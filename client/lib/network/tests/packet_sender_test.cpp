@@ -125,8 +125,8 @@ protected:
         OnceOffSender onceOff;
         SendingStats sendingStats;
         PacketLossParameters lossParameters;
-        PacketSender sender(socket, ours_.networkInterface, ours_.networkInterface.dispatcher(), onceOff,
-                            sendingStats, lossParameters);
+        PacketSender sender(socket, ours_.networkInterface, ours_.networkInterface.dispatcher(), onceOff, sendingStats,
+                            lossParameters);
         PacketPtr packet(new Packet);
         packet->msgEndOffset = 3;
         const Reason reason = sender.basicSendWithRetries(peer_.address(), packet.get());

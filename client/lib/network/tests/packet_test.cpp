@@ -79,11 +79,11 @@ TEST(PacketFormat, FootersLieInTableOrderWithAcksLargestFirst)
 
     Bytes expected = le16(0x045D);
     append(expected, bytesOf({0x07, 0x2A, 0, 0, 0, 0, 0, 0xAA, 0xBB}));
-    append(expected, le16(2));       // first request offset
-    append(expected, le32(100));     // sequence number
-    append(expected, le32(9));       // acknowledgements, largest first
+    append(expected, le16(2));   // first request offset
+    append(expected, le32(100)); // sequence number
+    append(expected, le32(9));   // acknowledgements, largest first
     append(expected, le32(5));
-    append(expected, bytesOf({2}));  // their count
+    append(expected, bytesOf({2})); // their count
     append(expected, le32(0x11223344));
     EXPECT_EQ(hex(datagram(*bundle.firstPacket())), hex(expected));
     EXPECT_EQ(offChannel, 1u);
@@ -143,8 +143,8 @@ TEST(PacketFormat, UnreliablePacketOnAChannelNamesTheLastReliableOne)
 
     Bytes expected = le16(0x1448);
     append(expected, bytesOf({0x07, 0x01, 0x02}));
-    append(expected, le32(99));  // last reliable sequence number
-    append(expected, le32(50));  // the sender's running number
+    append(expected, le32(99)); // last reliable sequence number
+    append(expected, le32(50)); // the sender's running number
     append(expected, le32(0x11223344));
     EXPECT_EQ(hex(datagram(*bundle.firstPacket())), hex(expected));
 

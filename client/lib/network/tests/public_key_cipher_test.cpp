@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "crypto_test_support.h"
 #include "cstdmf/memory_istream.h"
 #include "cstdmf/memory_ostream.h"
-#include "crypto_test_support.h"
 #include "test_support.h"
 
 namespace OV::Mercury {

@@ -39,11 +39,11 @@ struct RawPacket {
 
 class RawCodec {
 public:
-    static constexpr uint16_t HAS_REQUESTS = 0x0001, HAS_PIGGYBACKS = 0x0002, HAS_ACKS = 0x0004,
-                              ON_CHANNEL = 0x0008, IS_RELIABLE = 0x0010, IS_FRAGMENT = 0x0020,
-                              HAS_SEQUENCE_NUMBER = 0x0040, INDEXED_CHANNEL = 0x0080, HAS_CHECKSUM = 0x0100,
-                              CREATE_CHANNEL = 0x0200, HAS_CUMULATIVE_ACK = 0x0400,
-                              HAS_CHANNEL_TIMESTAMP = 0x0800, HAS_LAST_RELIABLE_SEQ = 0x1000;
+    static constexpr uint16_t HAS_REQUESTS = 0x0001, HAS_PIGGYBACKS = 0x0002, HAS_ACKS = 0x0004, ON_CHANNEL = 0x0008,
+                              IS_RELIABLE = 0x0010, IS_FRAGMENT = 0x0020, HAS_SEQUENCE_NUMBER = 0x0040,
+                              INDEXED_CHANNEL = 0x0080, HAS_CHECKSUM = 0x0100, CREATE_CHANNEL = 0x0200,
+                              HAS_CUMULATIVE_ACK = 0x0400, HAS_CHANNEL_TIMESTAMP = 0x0800,
+                              HAS_LAST_RELIABLE_SEQ = 0x1000;
 
     // Footers in datagram order, from the message end to the datagram's
     // end: fragment range, first request offset, last reliable sequence

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "channel_test_support.h"
 #include "cstdmf/memory_istream.h"
 #include "network/event_dispatcher.h"
 #include "network/network_interface.h"
 #include "network/reply_message_handler.h"
-#include "channel_test_support.h"
 #include "test_support.h"
 #include "wire_test_support.h"
 
@@ -134,8 +134,7 @@ TEST_F(RequestManagerTest, ChannelRequestWaitsForItsPeerAndFailsWithTheChannel)
 
     // A foreign address cannot answer it.
     reply(first, "forged", Address::ipv4(10, 0, 0, 66, 20013));
-    EXPECT_EQ(capture.matching("Got reply to request " + std::to_string(first) + " from unexpected source").size(),
-              1u);
+    EXPECT_EQ(capture.matching("Got reply to request " + std::to_string(first) + " from unexpected source").size(), 1u);
     EXPECT_TRUE(handler.outcomes.empty());
     reply(first, "real", peer);
     EXPECT_EQ(handler.outcomes, (std::vector<std::string>{"reply:real@10.0.0.9:20013"}));

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "channel_test_support.h"
 #include "cstdmf/memory_istream.h"
 #include "network/event_dispatcher.h"
 #include "network/input_message_handler.h"
 #include "network/network_interface.h"
 #include "network/reply_message_handler.h"
-#include "channel_test_support.h"
 #include "test_support.h"
 
 namespace OV::Mercury {
@@ -67,7 +67,8 @@ protected:
     Reason dispatch(const std::string& payload)
     {
         MemoryIStream stream(payload.data(), static_cast<int32_t>(payload.size()));
-        const Reason reason = TCPBundleProcessor::dispatchMessages(stream, *channel_, networkInterface_.interfaceTable());
+        const Reason reason =
+            TCPBundleProcessor::dispatchMessages(stream, *channel_, networkInterface_.interfaceTable());
         stream.finish();
         return reason;
     }
@@ -88,7 +89,11 @@ TEST_F(TCPBundleTest, BundleWithoutRequestsIsTheFlagsByteAndTheMessages)
     bundle.addBlob("abc", 3);
     bundle.startMessage(kVar1);
     bundle.addBlob("hi", 2);
-    EXPECT_EQ(finished(bundle), std::string("\x00\x01" "abc" "\x02\x02" "hi", 9));
+    EXPECT_EQ(finished(bundle), std::string("\x00\x01"
+                                            "abc"
+                                            "\x02\x02"
+                                            "hi",
+                                            9));
     EXPECT_EQ(bundle.messageCount(), 2);
 }
 
@@ -184,15 +189,31 @@ TEST_F(TCPBundleTest, MalformedPayloadsAreDiscarded)
         const char* log;
     };
     const std::vector<Case> cases = {
-        {"bad flags", std::string("\x02\x01" "abc", 5), REASON_CORRUPTED_PACKET, "invalid flags: 02"},
-        {"first request offset too far", std::string("\x01\x40\x00\x00\x00\x01" "abc", 9), REASON_CORRUPTED_PACKET,
-         "out-of-bounds first request offset (got offset 64 > 9 bundle length)"},
-        {"unhandled id", std::string("\x00\x09" "abc", 5), REASON_NONEXISTENT_ENTRY, "unhandled message ID 9"},
-        {"body too short", std::string("\x00\x02\x05" "ab", 5), REASON_CORRUPTED_PACKET,
-         "chain too short for data of message ID 2 length 5 (have 2 bytes)"},
+        {"bad flags",
+         std::string("\x02\x01"
+                     "abc",
+                     5),
+         REASON_CORRUPTED_PACKET, "invalid flags: 02"},
+        {"first request offset too far",
+         std::string("\x01\x40\x00\x00\x00\x01"
+                     "abc",
+                     9),
+         REASON_CORRUPTED_PACKET, "out-of-bounds first request offset (got offset 64 > 9 bundle length)"},
+        {"unhandled id",
+         std::string("\x00\x09"
+                     "abc",
+                     5),
+         REASON_NONEXISTENT_ENTRY, "unhandled message ID 9"},
+        {"body too short",
+         std::string("\x00\x02\x05"
+                     "ab",
+                     5),
+         REASON_CORRUPTED_PACKET, "chain too short for data of message ID 2 length 5 (have 2 bytes)"},
         {"next request out of bounds",
-         std::string("\x01\x05\x00\x00\x00\x01\x00\x00\x00\x00\x70\x00\x00\x00" "abc", 17), REASON_CORRUPTED_PACKET,
-         "out-of-bounds next request offset (got offset 112 > 17 byte bundle length)"},
+         std::string("\x01\x05\x00\x00\x00\x01\x00\x00\x00\x00\x70\x00\x00\x00"
+                     "abc",
+                     17),
+         REASON_CORRUPTED_PACKET, "out-of-bounds next request offset (got offset 112 > 17 byte bundle length)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,7 +253,12 @@ TEST_F(TCPBundleTest, HandlerStopsTheRestAndLeftoverBytesAreReported)
     handler_.readAll = false;
     handler_.stopAfterFirst = true;
     ScopedCapture capture;
-    EXPECT_EQ(dispatch(std::string("\x00\x01" "abc" "\x01" "def", 9)), REASON_SUCCESS);
+    EXPECT_EQ(dispatch(std::string("\x00\x01"
+                                   "abc"
+                                   "\x01"
+                                   "def",
+                                   9)),
+              REASON_SUCCESS);
     EXPECT_EQ(handler_.received.size(), 1u);
     EXPECT_EQ(capture.matching("Handler for message fixed (ID 1) left 3 bytes").size(), 1u);
 }

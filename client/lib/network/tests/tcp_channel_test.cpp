@@ -47,8 +47,8 @@ std::string frameOf(const std::string& body)
     if (length < 0xFFFF)
         frame = std::string{char(length), char(length >> 8)};
     else
-        frame = std::string("\xFF\xFF", 2) + std::string{char(length), char(length >> 8), char(length >> 16),
-                                                          char(length >> 24)};
+        frame = std::string("\xFF\xFF", 2) +
+                std::string{char(length), char(length >> 8), char(length >> 16), char(length >> 24)};
     return frame + payload;
 }
 
@@ -130,7 +130,8 @@ TEST_F(TCPChannelTest, PartialWritesQueueInOrderAndDrain)
     ASSERT_TRUE(run([&] {
         got += readAvailable(peer_.get(), 0);
         return got.size() >= expected.size() && !channel_->hasSendBuffer();
-    })) << got.size() << " of " << expected.size();
+    })) << got.size()
+        << " of " << expected.size();
     EXPECT_TRUE(got == expected);
     EXPECT_FALSE(channel_->hasSendBuffer());
 }

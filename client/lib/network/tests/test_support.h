@@ -20,7 +20,10 @@
 namespace OV::Mercury {
 
 // Lets test failures print addresses as text.
-inline void PrintTo(const Address& address, std::ostream* out) { *out << address.c_str(); }
+inline void PrintTo(const Address& address, std::ostream* out)
+{
+    *out << address.c_str();
+}
 
 } // namespace OV::Mercury
 

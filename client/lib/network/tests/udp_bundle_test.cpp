@@ -214,7 +214,8 @@ TEST(InterfaceElements, RangesAndNames)
 TEST(InterfaceElementsDeathTest, FixedLengthMismatchIsFatal)
 {
     uint8_t header[1] = {3};
-    EXPECT_DEATH(kFixed3.compressLength(header, 4, nullptr, false), "Fixed length message has wrong length .4 instead of 3.");
+    EXPECT_DEATH(kFixed3.compressLength(header, 4, nullptr, false),
+                 "Fixed length message has wrong length .4 instead of 3.");
 }
 
 TEST(UDPBundle, RequestsAreChainedWithinAPacketAndFoundByOffset)
@@ -342,8 +343,8 @@ TEST(UDPBundle, PiggybacksHoldingRequestsOrTooBigAreRefused)
 
     UDPBundle bundle;
     EXPECT_FALSE(bundle.addPiggyback(1, {ReliableSegment{old.firstPacket()->data() + 2, 4, true}}, old.firstPacket()));
-    EXPECT_FALSE(bundle.addPiggyback(1, {ReliableSegment{old.firstPacket()->data() + 2, 1500, false}},
-                                     old.firstPacket()));
+    EXPECT_FALSE(
+        bundle.addPiggyback(1, {ReliableSegment{old.firstPacket()->data() + 2, 1500, false}}, old.firstPacket()));
     EXPECT_TRUE(bundle.piggybacks().empty());
     EXPECT_EQ(bundle.firstPacket()->footerSize, 0);
 }
@@ -423,9 +424,9 @@ TEST(MessageReader, ForgedSpecialLengthsAreRefused)
         uint32_t trueLength;
         const char* message;
     } cases[] = {
-        {10, "Invalid length 10."},          // below the field's all-ones value
-        {0x80000000u, "Invalid length"},     // negative
-        {100000, "Could not find tail."},    // more than the chain holds
+        {10, "Invalid length 10."},       // below the field's all-ones value
+        {0x80000000u, "Invalid length"},  // negative
+        {100000, "Could not find tail."}, // more than the chain holds
     };
     for (const auto& c : cases) {
         Bytes bytes = le16(0);

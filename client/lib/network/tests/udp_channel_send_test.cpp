@@ -158,7 +158,7 @@ TEST_F(UDPChannelSend, AcknowledgementsOutsideTheFlightAreIgnoredOrRefused)
     for (int i = 0; i < 5; ++i)
         say("m");
     ScopedCapture log;
-    EXPECT_TRUE(channel_->handleAck(7));          // at or after outSeq
+    EXPECT_TRUE(channel_->handleAck(7));           // at or after outSeq
     EXPECT_FALSE(channel_->handleAck(0x80000002)); // bit 31
     EXPECT_EQ(log.matching("Got out-of-range seq #2147483650").size(), 1u);
     EXPECT_TRUE(channel_->handleAck(2));

@@ -95,7 +95,6 @@ TEST(WebSocketChannel, LoginBeforeTheAnswerThenFramesBothWays)
     ASSERT_TRUE(runUntil(main, [&] { return channel->isDestroyed(); }));
 }
 
-
 // Reads the peer's socket until our side closes it, driving the dispatcher
 // meanwhile; false when no end came within five seconds.
 bool readUntilClosed(EventDispatcher& dispatcher, int fd, std::string& bytes)
@@ -154,9 +153,10 @@ TEST(WebSocketChannel, CloseFramesOfFailedReadsReachThePeer)
                 }));
                 sendAll(pair.peer.get(), switchingProtocols(acceptFor(keyOf(head))));
             } else {
-                sendAll(pair.peer.get(), "GET / HTTP/1.1\r\nHost: h\r\nUpgrade: websocket\r\nConnection: "
-                                         "Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
-                                         "Sec-WebSocket-Version: 13\r\n\r\n");
+                sendAll(pair.peer.get(),
+                        "GET / HTTP/1.1\r\nHost: h\r\nUpgrade: websocket\r\nConnection: "
+                        "Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                        "Sec-WebSocket-Version: 13\r\n\r\n");
                 ASSERT_TRUE(runUntil(main, [&] {
                     head += readAvailable(pair.peer.get(), 0);
                     return head.find("\r\n\r\n") != std::string::npos;

@@ -272,8 +272,7 @@ TEST_F(HubTest, FinalizeClosesOpenConnectionsGoingAway)
     // The hub thread may run the queued close itself before it stops; only
     // what it leaves behind is forced, with the warning.
     EXPECT_LE(logged("1:some requests left in a queue. Forcing evaluation"), 1u);
-    EXPECT_THAT(connection->status(),
-                ::testing::AnyOf(IWebSocketConnection::CLOSING, IWebSocketConnection::CLOSED));
+    EXPECT_THAT(connection->status(), ::testing::AnyOf(IWebSocketConnection::CLOSING, IWebSocketConnection::CLOSED));
     for (int i = 0; i < 500 && server.closes().empty(); ++i)
         std::this_thread::sleep_for(10ms);
     // The server ends the connection when its close handshake times out or

@@ -61,9 +61,10 @@ TEST_F(ClientFilterTest, HandshakeRequestIsExact)
 {
     const std::string key = keyOf(below_->written);
     EXPECT_EQ(key.size(), 24u);
-    EXPECT_EQ(below_->written, "GET / HTTP/1.1\r\nHost: login.example:20013\r\nConnection: Upgrade\r\nUpgrade: "
-                               "websocket\r\nSec-WebSocket-Key: " +
-                                   key + "\r\nSec-WebSocket-Version: 13\r\n\r\n");
+    EXPECT_EQ(below_->written,
+              "GET / HTTP/1.1\r\nHost: login.example:20013\r\nConnection: Upgrade\r\nUpgrade: "
+              "websocket\r\nSec-WebSocket-Key: " +
+                  key + "\r\nSec-WebSocket-Version: 13\r\n\r\n");
     SmartPointer<FakeStream> other(new FakeStream);
     SmartPointer<WebSocketStreamFilter> withOrigin(new WebSocketStreamFilter(other, dispatcher_, "h", "http://o"));
     EXPECT_NE(other->written.find("Sec-WebSocket-Version: 13\r\nOrigin: http://o\r\n\r\n"), std::string::npos);
@@ -99,8 +100,8 @@ TEST_F(ClientFilterTest, FramesThatFollowTheAnswerInTheSameReadAreKept)
 TEST_F(ClientFilterTest, PayloadLengthsChooseTheirForm)
 {
     accept();
-    for (const auto& [length, form] : {std::pair{124, 7}, std::pair{125, 16}, std::pair{65535, 16},
-                                       std::pair{65536, 64}}) {
+    for (const auto& [length, form] :
+         {std::pair{124, 7}, std::pair{125, 16}, std::pair{65535, 16}, std::pair{65536, 64}}) {
         SCOPED_TRACE(length);
         const std::string payload(static_cast<size_t>(length), 'p');
         EXPECT_TRUE(write(*filter_, payload));
@@ -286,8 +287,9 @@ protected:
 
     static std::string request(const std::string& extra = "", const std::string& method = "GET")
     {
-        return method + " /chat HTTP/1.1\r\nHost: server.example\r\nUpgrade: websocket\r\nConnection: keep-alive, "
-                        "Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n" +
+        return method +
+               " /chat HTTP/1.1\r\nHost: server.example\r\nUpgrade: websocket\r\nConnection: keep-alive, "
+               "Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n" +
                extra + "\r\n";
     }
     int deliver(const std::string& bytes)
@@ -308,9 +310,10 @@ TEST_F(ServerFilterTest, AcceptsAClientAndAnswersWithTheDigest)
     ScopedCapture capture;
     EXPECT_EQ(deliver(request("Sec-WebSocket-Protocol: b,,a\r\n")), 0);
     EXPECT_TRUE(filter_->isHandshakeDone());
-    EXPECT_EQ(below_->written, "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: "
-                               "Upgrade\r\nSec-WebSocket-Protocol: a,b\r\nSec-WebSocket-Accept: "
-                               "s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n\r\n");
+    EXPECT_EQ(below_->written,
+              "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: "
+              "Upgrade\r\nSec-WebSocket-Protocol: a,b\r\nSec-WebSocket-Accept: "
+              "s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n\r\n");
     EXPECT_EQ(capture
                   .matching("Handshake received successfully ws://server.example//chat [origin: none, subprotocols: "
                             "a,b (discarded: (none))]")

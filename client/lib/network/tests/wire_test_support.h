@@ -23,14 +23,20 @@ inline Bytes bytesOf(std::initializer_list<int> values)
     return bytes;
 }
 
-inline void append(Bytes& to, const Bytes& more) { to.insert(to.end(), more.begin(), more.end()); }
+inline void append(Bytes& to, const Bytes& more)
+{
+    to.insert(to.end(), more.begin(), more.end());
+}
 
 inline Bytes le32(uint32_t value)
 {
     return bytesOf({int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF), int(value >> 24)});
 }
 
-inline Bytes le16(uint16_t value) { return bytesOf({value & 0xFF, value >> 8}); }
+inline Bytes le16(uint16_t value)
+{
+    return bytesOf({value & 0xFF, value >> 8});
+}
 
 // The datagram a prepared packet would send.
 inline Bytes datagram(const Packet& packet)

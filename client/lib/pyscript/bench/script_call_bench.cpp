@@ -41,8 +41,7 @@ private:
 };
 
 PyMethodDef accumulatorMethods[] = {
-    {"add", Script::asCFunction(&Script::pyMethod<&PyAccumulator::add, "add">), METH_VARARGS | METH_KEYWORDS,
-     nullptr},
+    {"add", Script::asCFunction(&Script::pyMethod<&PyAccumulator::add, "add">), METH_VARARGS | METH_KEYWORDS, nullptr},
     {"plainAdd", &PyAccumulator::plainAdd, METH_VARARGS, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
@@ -116,4 +115,4 @@ BENCHMARK(BM_WrappedMethodCall)->Arg(10000);
 BENCHMARK(BM_PlainCFunctionCall)->Arg(10000);
 BENCHMARK(BM_Vector3Arithmetic)->Arg(10000);
 
-}  // namespace
+} // namespace

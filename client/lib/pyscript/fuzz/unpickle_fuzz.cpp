@@ -68,7 +68,7 @@ PyObject* snapshot()
                                  const_cast<char*>("(O)"), watchedModules);
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

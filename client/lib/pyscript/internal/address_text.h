@@ -15,4 +15,4 @@ inline std::string addressText(const void* address)
     return text;
 }
 
-}  // namespace Script
+} // namespace Script

@@ -15,4 +15,4 @@ void installPathHooks();
 // Makes the module _sha3 (SHA-3 over OpenSSL) and enters it in sys.modules.
 void initSha3Module();
 
-}  // namespace Script::internal
+} // namespace Script::internal

@@ -16,8 +16,7 @@ namespace {
 // whole block and then steps the counter (big- or little-endian); once it
 // has wrapped to zero, further calls fail unless wrapping was allowed.
 struct Counter {
-    PyObject_HEAD
-    std::string* block;
+    PyObject_HEAD std::string* block;
     Py_ssize_t counterStart;
     Py_ssize_t counterSize;
     int carry;
@@ -59,9 +58,8 @@ PyObject* counterCall(PyObject* self, PyObject*, PyObject*)
 PyObject* counterNextValue(PyObject* self, PyObject*)
 {
     const Counter& counter = *reinterpret_cast<Counter*>(self);
-    return _PyLong_FromByteArray(
-        reinterpret_cast<const unsigned char*>(counter.block->data() + counter.counterStart),
-        size_t(counter.counterSize), counter.littleEndian ? 1 : 0, 0);
+    return _PyLong_FromByteArray(reinterpret_cast<const unsigned char*>(counter.block->data() + counter.counterStart),
+                                 size_t(counter.counterSize), counter.littleEndian ? 1 : 0, 0);
 }
 
 PyMethodDef counterMethods[] = {
@@ -109,8 +107,8 @@ PyObject* newCounter(PyObject* args, PyObject* kwargs, bool littleEndian)
     Py_ssize_t initvalSize = 0;
     int allowWraparound = 0;
     int disableShortcut = 0;
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "s#s#s#|ii", keywords, &prefix, &prefixSize, &suffix,
-                                     &suffixSize, &initval, &initvalSize, &allowWraparound, &disableShortcut)) {
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "s#s#s#|ii", keywords, &prefix, &prefixSize, &suffix, &suffixSize,
+                                     &initval, &initvalSize, &allowWraparound, &disableShortcut)) {
         return nullptr;
     }
     if (initvalSize < 1) {
@@ -175,9 +173,12 @@ bool initCounterModule()
 void initCrypto()
 {
     static const char* const emptyModules[] = {
-        "Crypto.Util._strxor", "Crypto.Random.OSRNG._winrandom", "Crypto.Util._cpuid", "Crypto.Util._galois",
-        "Crypto.Cipher._XOR",  "Crypto.Cipher._AES",             "Crypto.Cipher._DES3", "Crypto.Cipher._DES",
-        "Crypto.Cipher._ARC4", "Crypto.Cipher._ARC2",            "Crypto.Hash._SHA512", "Crypto.Hash._SHA384",
+        "Crypto.Util._strxor", "Crypto.Random.OSRNG._winrandom",
+        "Crypto.Util._cpuid",  "Crypto.Util._galois",
+        "Crypto.Cipher._XOR",  "Crypto.Cipher._AES",
+        "Crypto.Cipher._DES3", "Crypto.Cipher._DES",
+        "Crypto.Cipher._ARC4", "Crypto.Cipher._ARC2",
+        "Crypto.Hash._SHA512", "Crypto.Hash._SHA384",
         "Crypto.Hash._SHA256", "Crypto.Hash._SHA224",
     };
     bool ok = initCounterModule();
@@ -190,7 +191,7 @@ void initCrypto()
     }
 }
 
-}  // namespace
+} // namespace
 
 namespace Script::internal {
 
@@ -199,4 +200,4 @@ void appendBuiltinModules()
     PyImport_AppendInittab(const_cast<char*>("_crypto"), &initCrypto);
 }
 
-}  // namespace Script::internal
+} // namespace Script::internal

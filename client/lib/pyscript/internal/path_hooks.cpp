@@ -21,7 +21,7 @@ void verbose(const char* text)
     std::abort();
 }
 
-}  // namespace
+} // namespace
 
 void installPathHooks()
 {
@@ -53,4 +53,4 @@ void installPathHooks()
     verbose("# installed ovimport hook\n");
 }
 
-}  // namespace Script::internal
+} // namespace Script::internal

@@ -7,25 +7,67 @@ namespace Script::pickle_scan {
 Argument argumentOf(uint8_t opcode)
 {
     switch (opcode) {
-    case '(': case ')': case '.': case '0': case '1': case '2': case 'N': case 'Q': case 'R': case ']':
-    case 'a': case 'b': case 'd': case 'e': case 'l': case 'o': case 's': case 't': case 'u': case '}':
-    case 0x81: case 0x85: case 0x86: case 0x87: case 0x88: case 0x89:
+    case '(':
+    case ')':
+    case '.':
+    case '0':
+    case '1':
+    case '2':
+    case 'N':
+    case 'Q':
+    case 'R':
+    case ']':
+    case 'a':
+    case 'b':
+    case 'd':
+    case 'e':
+    case 'l':
+    case 'o':
+    case 's':
+    case 't':
+    case 'u':
+    case '}':
+    case 0x81:
+    case 0x85:
+    case 0x86:
+    case 0x87:
+    case 0x88:
+    case 0x89:
         return Argument::none;
-    case 'K': case 'h': case 'q': case 0x80: case 0x82:
+    case 'K':
+    case 'h':
+    case 'q':
+    case 0x80:
+    case 0x82:
         return Argument::fixed1;
-    case 'M': case 0x83:
+    case 'M':
+    case 0x83:
         return Argument::fixed2;
-    case 'J': case 'j': case 'r': case 0x84:
+    case 'J':
+    case 'j':
+    case 'r':
+    case 0x84:
         return Argument::fixed4;
     case 'G':
         return Argument::fixed8;
-    case 'U': case 0x8A:
+    case 'U':
+    case 0x8A:
         return Argument::counted1;
-    case 'T': case 'X': case 0x8B:
+    case 'T':
+    case 'X':
+    case 0x8B:
         return Argument::counted4;
-    case 'F': case 'I': case 'L': case 'P': case 'S': case 'V': case 'g': case 'p':
+    case 'F':
+    case 'I':
+    case 'L':
+    case 'P':
+    case 'S':
+    case 'V':
+    case 'g':
+    case 'p':
         return Argument::line;
-    case 'c': case 'i':
+    case 'c':
+    case 'i':
         return Argument::twoLines;
     default:
         return Argument::unknown;
@@ -42,7 +84,7 @@ size_t lineLength(std::string_view bytes, size_t at)
     return end == std::string_view::npos ? bytes.size() - at : end - at + 1;
 }
 
-}  // namespace
+} // namespace
 
 bool textIntegersWithin(std::string_view pickle, size_t maxDigits)
 {
@@ -105,4 +147,4 @@ bool textIntegersWithin(std::string_view pickle, size_t maxDigits)
     return true;
 }
 
-}  // namespace Script::pickle_scan
+} // namespace Script::pickle_scan

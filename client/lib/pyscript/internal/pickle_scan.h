@@ -14,15 +14,15 @@ namespace Script::pickle_scan {
 // How an opcode's argument is laid out after it.
 enum class Argument : uint8_t {
     none,
-    fixed1,  // the fixed sizes in order: 1, 2, 4 and 8 bytes
+    fixed1, // the fixed sizes in order: 1, 2, 4 and 8 bytes
     fixed2,
     fixed4,
     fixed8,
-    counted1,  // a length byte, then that many bytes
-    counted4,  // a 4-byte little-endian length, then that many bytes
-    line,      // bytes up to and with a line feed
+    counted1, // a length byte, then that many bytes
+    counted4, // a 4-byte little-endian length, then that many bytes
+    line,     // bytes up to and with a line feed
     twoLines,
-    unknown,   // not an opcode: the unpickler stops there
+    unknown, // not an opcode: the unpickler stops there
 };
 
 Argument argumentOf(uint8_t opcode);
@@ -36,4 +36,4 @@ inline constexpr size_t kMaxTextIntegerDigits = 4300;
 // Anything else malformed is left for the unpickler to refuse.
 bool textIntegersWithin(std::string_view pickle, size_t maxDigits = kMaxTextIntegerDigits);
 
-}  // namespace Script::pickle_scan
+} // namespace Script::pickle_scan

@@ -14,8 +14,7 @@
 namespace {
 
 struct Hash {
-    PyObject_HEAD
-    EVP_MD_CTX* context;
+    PyObject_HEAD EVP_MD_CTX* context;
     const char* name;
     bool extendable;
 };
@@ -203,7 +202,7 @@ PyMethodDef moduleMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-}  // namespace
+} // namespace
 
 namespace Script::internal {
 
@@ -217,4 +216,4 @@ void initSha3Module()
     }
 }
 
-}  // namespace Script::internal
+} // namespace Script::internal

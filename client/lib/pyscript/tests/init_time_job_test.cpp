@@ -84,4 +84,4 @@ TEST(FiniTimeJobsDeathTest, RunByRungAndAJobBuiltAfterTheRunIsFatal)
         "\\[fini first\\]\\[fini last\\].*Script::FiniTimeJob \\(rung 3\\) constructed after script finalised time!");
 }
 
-}  // namespace
+} // namespace

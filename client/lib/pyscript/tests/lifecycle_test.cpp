@@ -71,8 +71,9 @@ TEST(ScriptLifecycleDeathTest, ShutdownCallsOnFiniAndReleasesQueuedCallbacksFirs
                 "Orvane.callback(1000, Held())\n");
             Logging::testing::ScopedCapture capture;
             ScriptTest::host().fini();
-            finish(onInitCalled && capture.matching("onFini called").size() == 1 && logged(capture, "[Test] closure released") &&
-                       Script::isFinalised() && Script::callbackManager == nullptr,
+            finish(onInitCalled && capture.matching("onFini called").size() == 1 &&
+                       logged(capture, "[Test] closure released") && Script::isFinalised() &&
+                       Script::callbackManager == nullptr,
                    "shutdown incomplete");
         },
         ::testing::ExitedWithCode(0), "");
@@ -87,11 +88,11 @@ TEST(ScriptLifecycleDeathTest, FinalisingOnAnotherThreadShutsThreadingDownCleanl
         {
             bool started = false;
             std::thread startup([&started] {
-                started = ScriptTest::startOwnInterpreter() &&
-                          ScriptTest::run("import threading\n"
-                                          "worker = threading.Thread(target=lambda: None)\n"
-                                          "worker.start()\n"
-                                          "worker.join()\n") == "";
+                started = ScriptTest::startOwnInterpreter() && ScriptTest::run(
+                                                                   "import threading\n"
+                                                                   "worker = threading.Thread(target=lambda: None)\n"
+                                                                   "worker.start()\n"
+                                                                   "worker.join()\n") == "";
                 Script::releaseOwnership();
             });
             startup.join();
@@ -108,4 +109,4 @@ TEST(ScriptLifecycleDeathTest, FinalisingOnAnotherThreadShutsThreadingDownCleanl
         ::testing::ExitedWithCode(0), "");
 }
 
-}  // namespace
+} // namespace

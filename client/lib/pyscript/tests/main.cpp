@@ -60,7 +60,7 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 const std::string& resourceRoot()
 {
@@ -82,7 +82,7 @@ const std::vector<Logging::testing::CapturedRecord>& startupRecords()
     return state().startupRecords;
 }
 
-}  // namespace ScriptTest
+} // namespace ScriptTest
 
 int main(int argc, char** argv)
 {

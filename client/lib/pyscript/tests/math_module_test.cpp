@@ -98,4 +98,4 @@ TEST_F(MathModuleTest, ModuleContents)
               "'getRegister', 'slerp', 'squad']");
 }
 
-}  // namespace
+} // namespace

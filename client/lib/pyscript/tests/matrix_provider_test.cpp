@@ -110,4 +110,4 @@ TEST_F(MatrixProviderTest, AProductThatContainsItselfStopsAtTheDepthLimit)
     ASSERT_EQ(run("loop.a = loop.b = other.a = other.b = None"), "");
 }
 
-}  // namespace
+} // namespace

@@ -119,4 +119,4 @@ TEST(EnumNames, ReadsAndWritesNames)
     EXPECT_EQ(value, 4);
 }
 
-}  // namespace
+} // namespace

@@ -24,10 +24,11 @@ TEST(PersonalityDeathTest, AFailingOnInitIsReportedAndAMissingOneIsNoError)
     EXPECT_EXIT(
         {
             ScriptTest::startOwnInterpreter();
-            ScriptTest::run("import OVPersonality\n"
-                            "def broken(isReloading):\n"
-                            "    raise RuntimeError('no init')\n"
-                            "OVPersonality.onInit = broken\n");
+            ScriptTest::run(
+                "import OVPersonality\n"
+                "def broken(isReloading):\n"
+                "    raise RuntimeError('no init')\n"
+                "OVPersonality.onInit = broken\n");
             const bool failed = !Personality::callOnInit();
             ScriptTest::run("del OVPersonality.onInit\ndel OVPersonality.onFini\n");
             const bool missingIsFine = Personality::callOnInit();
@@ -36,4 +37,4 @@ TEST(PersonalityDeathTest, AFailingOnInitIsReportedAndAMissingOneIsNoError)
         ::testing::ExitedWithCode(0), "");
 }
 
-}  // namespace
+} // namespace

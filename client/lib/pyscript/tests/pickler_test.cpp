@@ -41,7 +41,10 @@ PyObject* rebuildTuple(PyObject*, PyObject* args)
 }
 const PyModuleMethodLink rebuildTupleLink("_OVp", "PicklerTestTuple", &rebuildTuple, METH_VARARGS);
 
-bool isStandIn(PyObject* value) { return std::string(Py_TYPE(value)->tp_name) == "FailedUnpickle"; }
+bool isStandIn(PyObject* value)
+{
+    return std::string(Py_TYPE(value)->tp_name) == "FailedUnpickle";
+}
 
 std::string unpickledRepr(const std::string& data)
 {
@@ -113,7 +116,9 @@ TEST(Pickler, RefusesPicklesThatNameAnythingElse)
 // the module's own attributes nor what scripts put there.
 TEST(Pickler, FactoryModuleLendsOnlyRegisteredFactories)
 {
-    EXPECT_EQ(unpickledRepr("\x80\x02" "c_OVp\nPicklerTestTuple\nK\x01K\x02\x86R."), "(1, 2)");
+    EXPECT_EQ(unpickledRepr("\x80\x02"
+                            "c_OVp\nPicklerTestTuple\nK\x01K\x02\x86R."),
+              "(1, 2)");
     ASSERT_EQ(run("import _OVp\n_OVp.Scripted = lambda *a: a\nbefore = dict(_OVp.__dict__)"), "");
     const std::string hostile[] = {
         // _OVp.__dict__['PicklerTestTuple'] = set
@@ -136,10 +141,14 @@ TEST(Pickler, FactoryModuleLendsOnlyRegisteredFactories)
 TEST(Pickler, RefusesPicklesThatBuildFarBeyondTheirSize)
 {
     // bytearray(2**31 - 1): 33 bytes asking for 2 GiB.
-    const std::string hugeArray = "\x80\x02" "c__builtin__\nbytearray\nJ\xff\xff\xff\x7f\x85R."s;
+    const std::string hugeArray =
+        "\x80\x02"
+        "c__builtin__\nbytearray\nJ\xff\xff\xff\x7f\x85R."s;
     ASSERT_EQ(hugeArray.size(), 33u);
     // One list of 1000 elements handed to set() 1000 times.
-    std::string repeated = "\x80\x02" "c__builtin__\nset\nq\x00]q\x01("s;
+    std::string repeated =
+        "\x80\x02"
+        "c__builtin__\nset\nq\x00]q\x01("s;
     for (int i = 0; i < 1000; ++i) {
         repeated += "K\x01";
     }
@@ -238,4 +247,4 @@ TEST(Pickler, WritesNothingButStandIns)
     EXPECT_EQ(capture.matching("Pickler::pickle: attempting to pickle NULL\n").size(), 1u);
 }
 
-}  // namespace
+} // namespace

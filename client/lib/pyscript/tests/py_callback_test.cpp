@@ -104,8 +104,7 @@ TEST_F(ScriptCallbackTest, RefusesWrongArguments)
     const std::pair<const char*, const char*> cases[] = {
         {"Orvane.callback('1', note('x'))", "TypeError: () argument 1 must be set to a float"},
         {"Orvane.callback(-1L, note('x'))", "TypeError: () argument 1 must be set to a float"},
-        {"Orvane.callback(1, note('x'), 3)",
-         "TypeError: callback() expects 2 arguments of types double, ScriptObject"},
+        {"Orvane.callback(1, note('x'), 3)", "TypeError: callback() expects 2 arguments of types double, ScriptObject"},
         {"Orvane.cancelCallback(5L)",
          "TypeError: () argument 1 must be set to a ScriptInt object. Got long type instead."},
         {"Orvane.cancelCallback('5')",
@@ -144,4 +143,4 @@ TEST(ScriptCallbackIds, TheFirstIdOfAFreshQueueIs65537)
         ::testing::ExitedWithCode(0), "");
 }
 
-}  // namespace
+} // namespace

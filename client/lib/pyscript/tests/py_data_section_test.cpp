@@ -150,11 +150,7 @@ TEST_F(PyDataSectionTest, Construction)
 
 TEST(PyDataSectionDeathTest, ANullSectionIsFatal)
 {
-    EXPECT_DEATH(
-        {
-            PyDataSection wrapper{DataSectionPtr()};
-        },
-        "PyDataSection: NULL data section passed");
+    EXPECT_DEATH({ PyDataSection wrapper{DataSectionPtr()}; }, "PyDataSection: NULL data section passed");
 }
 
-}  // namespace
+} // namespace

@@ -146,4 +146,4 @@ TEST_F(PyDataSectionWriteTest, SavingAStandaloneSectionFails)
     });
 }
 
-}  // namespace
+} // namespace

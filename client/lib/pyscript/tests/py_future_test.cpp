@@ -191,4 +191,4 @@ TEST(NativeFuture, RunsTheContinuationWhenBothAreThere)
     EXPECT_TRUE(ranBroken);
 }
 
-}  // namespace
+} // namespace

@@ -159,4 +159,4 @@ TEST_F(PyMatrixTest, PicklingState)
     });
 }
 
-}  // namespace
+} // namespace

@@ -102,4 +102,4 @@ TEST(ModuleLinks, EnumerationTypesCarryTheirValuesAsClassAttributes)
     EXPECT_EQ(eval("linktest.Colour()"), "TypeError: linktest.Colour() Cannot directly construct objects of this type");
 }
 
-}  // namespace
+} // namespace

@@ -112,4 +112,4 @@ TEST(PyObjectPlus, ReduceToFactoryNamesAFactoryOfOVp)
     EXPECT_EQ(Script::reduceToFactory("Rebuild", nullptr), nullptr);
 }
 
-}  // namespace
+} // namespace

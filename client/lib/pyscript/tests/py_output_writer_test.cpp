@@ -99,9 +99,8 @@ TEST_F(ScriptOutputTest, LogFunctionsLogAtTheirLevel)
                                       {Level::Trace, "Script", "[T] y\n"}});
     EXPECT_EQ(eval("Orvane.logInfo('x')"), "TypeError: py_logInfo argument tuple has invalid number of elements.");
     EXPECT_EQ(eval("Orvane.logError(u'c', 'm')"), "TypeError: py_logError has invalid element types.");
-    EXPECT_EQ(eval("Orvane.logDebug('c', m='m')"),
-              "TypeError: logDebug() takes no keyword arguments");
+    EXPECT_EQ(eval("Orvane.logDebug('c', m='m')"), "TypeError: logDebug() takes no keyword arguments");
     EXPECT_EQ(eval("Orvane.logNotice.__doc__"), "\"Log a message with severity 'NOTICE'.\"");
 }
 
-}  // namespace
+} // namespace

@@ -25,10 +25,7 @@ protected:
         PyModule_AddObject(main, "v", new PySTLSequence(writable_));
         PyModule_AddObject(main, "fixed", new PySTLSequence(readOnly_));
     }
-    void TearDown() override
-    {
-        ASSERT_EQ(run("del v, fixed"), "");
-    }
+    void TearDown() override { ASSERT_EQ(run("del v, fixed"), ""); }
 
     std::vector<int32_t> values_;
     IntHolder writable_{values_, nullptr, true};
@@ -142,4 +139,4 @@ TEST(PySTLSequenceOwner, AViewKeepsItsOwnerAlive)
     Py_DECREF(view);
 }
 
-}  // namespace
+} // namespace

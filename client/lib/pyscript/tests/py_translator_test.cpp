@@ -28,4 +28,4 @@ TEST(ScriptTranslator, TranslatesThroughTheProgramsTranslator)
     }
 }
 
-}  // namespace
+} // namespace

@@ -118,4 +118,4 @@ TEST_F(PyVectorOperatorsTest, TextForm)
     });
 }
 
-}  // namespace
+} // namespace

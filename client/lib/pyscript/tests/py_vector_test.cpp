@@ -14,7 +14,10 @@ using ScriptTest::expectAll;
 
 class PyVectorTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(run("import Math, sys, cPickle\nfrom Math import Vector2, Vector3, Vector4"), ""); }
+    void SetUp() override
+    {
+        ASSERT_EQ(run("import Math, sys, cPickle\nfrom Math import Vector2, Vector3, Vector4"), "");
+    }
     void TearDown() override { ASSERT_EQ(run("sys.allow_nan()"), ""); }
 };
 
@@ -51,7 +54,8 @@ TEST_F(PyVectorTest, ComponentsAndAttributes)
         {"(Vector2().isReference, Vector3().isReference, Vector4().isReference)", "(False, False, False)"},
         {"setattr(v, 'length', 1)", "TypeError: Sorry, the attribute length in Math.Vector3 is read-only"},
         {"setattr(v, 'yaw', 1)", "TypeError: Sorry, the attribute yaw in Math.Vector3 is read-only"},
-        {"setattr(Vector2(), 'isReadOnly', 1)", "TypeError: Sorry, the attribute isReadOnly in Math.Vector2 is read-only"},
+        {"setattr(Vector2(), 'isReadOnly', 1)",
+         "TypeError: Sorry, the attribute isReadOnly in Math.Vector2 is read-only"},
         {"Vector4(1, 2, 3, 4).w", "4.0"},
         {"Vector2().z", "AttributeError: 'Math.Vector2' object has no attribute 'z'"},
         {"Vector2().yaw", "AttributeError: 'Math.Vector2' object has no attribute 'yaw'"},
@@ -125,8 +129,7 @@ TEST_F(PyVectorTest, Methods)
         {"Vector2().flatDirTo()", "TypeError: No flatDirTo for this type of vector"},
         {"Vector4().yawTo()", "TypeError: No yawTo for this type of vector"},
         {"Vector2().setPitchYaw(0, 0)", "TypeError: No setPitchYaw for this type of vector"},
-        {"len([m for m in dir(Vector2) if not m.startswith('__') or m in ('__getstate__', '__setstate__')])",
-         "25"},
+        {"len([m for m in dir(Vector2) if not m.startswith('__') or m in ('__getstate__', '__setstate__')])", "25"},
     });
 
     ASSERT_EQ(run("z = Vector3()\nz.normalise()\nu = Vector3(0, 0, 5)\nu.normalise()"), "");
@@ -170,4 +173,4 @@ TEST_F(PyVectorTest, StateAndPickling)
     EXPECT_EQ(eval("w == v"), "True");
 }
 
-}  // namespace
+} // namespace

@@ -105,7 +105,8 @@ TEST(ScriptWrapper, RefusesWrongArgumentsWithTheStandardTexts)
 {
     ASSERT_EQ(run("import wrappertest as w"), "");
     const std::pair<const char*, const char*> cases[] = {
-        {"w.describe('a')", "TypeError: describe() expects between 2 and 3 arguments of types OV::string, float, Vector3"},
+        {"w.describe('a')",
+         "TypeError: describe() expects between 2 and 3 arguments of types OV::string, float, Vector3"},
         {"w.describe('a', 1, (0, 0, 0), 4)",
          "TypeError: describe() expects between 2 and 3 arguments of types OV::string, float, Vector3"},
         {"w.describe(1, 2)", "TypeError: () argument 1 must be set to a string."},
@@ -181,4 +182,4 @@ TEST(ArgumentError, ShowsTheDeclaredTypeNames)
     }
 }
 
-}  // namespace
+} // namespace

@@ -36,4 +36,4 @@ TEST(ScriptWatchers, KeepNothingAndCheckTheirArguments)
     }
 }
 
-}  // namespace
+} // namespace

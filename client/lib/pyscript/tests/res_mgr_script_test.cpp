@@ -91,7 +91,8 @@ TEST_F(ResMgrTest, SavingLoadedSections)
                   "settings.writeFloat('speed', 1.5)\n"
                   "ResMgr.save(folder + '/settings.xml')"),
               "");
-    EXPECT_NE(readFile("settings.xml").find("<speed>\t1.5000\t</speed>"), std::string::npos) << readFile("settings.xml");
+    EXPECT_NE(readFile("settings.xml").find("<speed>\t1.5000\t</speed>"), std::string::npos)
+        << readFile("settings.xml");
 }
 
 TEST_F(ResMgrTest, PurgedFilesAreReadAfresh)
@@ -126,8 +127,7 @@ TEST_F(ResMgrTest, ResolvingPaths)
     expectAll({
         {"ResMgr.resolveToAbsolutePath('/x/../y')", "u'/y'"},
         {"ResMgr.resolveToAbsolutePath('C:/x/../y')", "u'C:/y'"},
-        {"ResMgr.resolveToAbsolutePath(folder + '/./settings.xml')",
-         "u'" + root + "/" + folder_ + "/settings.xml'"},
+        {"ResMgr.resolveToAbsolutePath(folder + '/./settings.xml')", "u'" + root + "/" + folder_ + "/settings.xml'"},
         {"ResMgr.resolveToAbsolutePath(folder)", "u'" + root + "/" + folder_ + "'"},
         {"ResMgr.resolveToAbsolutePath(folder + '/not/there/../here.xml')",
          "u'" + root + "/" + folder_ + "/not/here.xml'"},
@@ -156,4 +156,4 @@ TEST_F(ResMgrTest, PathsOutsideTheTreeFindNothing)
     std::filesystem::remove_all(outside);
 }
 
-}  // namespace
+} // namespace

@@ -29,8 +29,8 @@ TEST(SampleTreeDeathTest, ItsPersonalityRunsFromStartToShutdown)
             ScriptTest::installResolver(root);
             OVResource::init(root, false);
             Logging::testing::ScopedCapture capture;
-            const bool started = ScriptTest::host().init({"scripts/client_common", "scripts/client_components"},
-                                                         "client");
+            const bool started =
+                ScriptTest::host().init({"scripts/client_common", "scripts/client_components"}, "client");
             ScriptTest::now() = 1.0;
             ScriptTest::runFrame();
             ScriptTest::host().fini();
@@ -50,4 +50,4 @@ TEST(SampleTreeDeathTest, ItsPersonalityRunsFromStartToShutdown)
         ::testing::ExitedWithCode(0), "");
 }
 
-}  // namespace
+} // namespace

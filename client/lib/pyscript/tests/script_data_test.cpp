@@ -106,9 +106,15 @@ TEST(SetData, Integers)
 TEST(SetData, BoolsAndFloats)
 {
     const std::pair<const char*, const char*> bools[] = {
-        {"'TRUE'", "true"}, {"'False'", "false"},  {"0L", "false"}, {"5L", "true"}, {"2**40", "true"},
-        {"'yes'", "TypeError: v must be set to a bool"}, {"1.0", "TypeError: v must be set to a bool"},
-        {"None", "TypeError: v must be set to a bool"},  {"u'true'", "TypeError: v must be set to a bool"},
+        {"'TRUE'", "true"},
+        {"'False'", "false"},
+        {"0L", "false"},
+        {"5L", "true"},
+        {"2**40", "true"},
+        {"'yes'", "TypeError: v must be set to a bool"},
+        {"1.0", "TypeError: v must be set to a bool"},
+        {"None", "TypeError: v must be set to a bool"},
+        {"u'true'", "TypeError: v must be set to a bool"},
     };
     for (const auto& [expression, expected] : bools) {
         EXPECT_EQ(convert<bool>(expression), expected) << expression;
@@ -206,4 +212,4 @@ TEST(GetData, GivesTheScriptTypesOfTheOriginal)
     Py_DECREF(vector);
 }
 
-}  // namespace
+} // namespace

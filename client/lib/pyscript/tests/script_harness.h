@@ -97,4 +97,4 @@ inline int runAllTests(int argc, char** argv)
     return RUN_ALL_TESTS();
 }
 
-}  // namespace ScriptHarness
+} // namespace ScriptHarness

@@ -148,4 +148,4 @@ TEST(ScriptObjectCalls, CallFunctionPassesArgumentsAndKeywords)
     EXPECT_FALSE(PyErr_Occurred());
 }
 
-}  // namespace
+} // namespace

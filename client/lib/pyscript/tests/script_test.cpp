@@ -133,4 +133,4 @@ TEST(ScriptModules, FindModuleLooksThroughHooksAndPaths)
     EXPECT_FALSE(PyErr_Occurred());
 }
 
-}  // namespace
+} // namespace

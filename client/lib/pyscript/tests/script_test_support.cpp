@@ -108,7 +108,7 @@ std::string describe(PyObject* type, PyObject* value)
     return text;
 }
 
-}  // namespace
+} // namespace
 
 double& now()
 {
@@ -182,10 +182,9 @@ void writeResourceTree(const std::string& root)
               "    calls.append(('onInit', isReloading))\n"
               "def onFini():\n"
               "    Orvane.logInfo('Personality', 'onFini called')\n");
-    writeFile(base / "scripts.zip",
-              makeZip({{"scripts/zipped_module.py", "where = 'zip'\n"},
-                       {"scripts/Crypto/__init__.py", ""},
-                       {"scripts/Crypto/Util/__init__.py", ""}}));
+    writeFile(base / "scripts.zip", makeZip({{"scripts/zipped_module.py", "where = 'zip'\n"},
+                                             {"scripts/Crypto/__init__.py", ""},
+                                             {"scripts/Crypto/Util/__init__.py", ""}}));
 }
 
 std::vector<std::string> treePaths(const std::string& root)
@@ -231,4 +230,4 @@ void expectAll(std::initializer_list<Case> cases)
     }
 }
 
-}  // namespace ScriptTest
+} // namespace ScriptTest

@@ -58,4 +58,4 @@ bool startOwnInterpreter();
 // interpreter of the environment's.
 bool isDeathTestChild(int argc, char** argv);
 
-}  // namespace ScriptTest
+} // namespace ScriptTest

@@ -96,4 +96,4 @@ TEST(ScriptThreadsDeathTest, AGuardOnAThreadWithoutTheInterpreterIsCaught)
 }
 #endif
 
-}  // namespace
+} // namespace

@@ -32,10 +32,11 @@ protected:
 
 TEST_F(Vector4AnimatedTest, AnimationInterpolatesBetweenKeyframes)
 {
-    ASSERT_EQ(run("a = Vector4Animation(); a.keyframes = [(0, (0, 0, 0, 0)), (1, (10, 0, 0, 0))]\n"
-                  "late = Vector4Animation(); late.keyframes = [(0.2, (1, 1, 1, 1)), (0.5, (2, 2, 2, 2))]\n"
-                  "odd = Vector4Animation(); odd.keyframes = [(0, (0, 0, 0, 0)), (0.8, (8, 0, 0, 0)), (0.4, (4, 0, 0, 0))]"),
-              "");
+    ASSERT_EQ(
+        run("a = Vector4Animation(); a.keyframes = [(0, (0, 0, 0, 0)), (1, (10, 0, 0, 0))]\n"
+            "late = Vector4Animation(); late.keyframes = [(0.2, (1, 1, 1, 1)), (0.5, (2, 2, 2, 2))]\n"
+            "odd = Vector4Animation(); odd.keyframes = [(0, (0, 0, 0, 0)), (0.8, (8, 0, 0, 0)), (0.4, (4, 0, 0, 0))]"),
+        "");
     expectAll({
         {"Vector4Animation().value", "(0, 0, 0, 0)"},
         {"at(a, 0.25), at(a, 0)", "((2.5, 0.0, 0.0, 0.0), (0.0, 0.0, 0.0, 0.0))"},
@@ -116,8 +117,7 @@ TEST_F(Vector4AnimatedTest, OscillatorWaveforms)
         {"o.waveform, o.period, o.amplitude, o.phase", "('SINE', 1.0, 1.0, 0.0)"},
         {"at(o, 0), at(o, 0.25)", "((0.5, 0.5, 0.5, 0.5), (1.0, 1.0, 1.0, 1.0))"},
         {"setattr(o, 'waveform', 'SQUARE') or (at(o, 0.5)[0], at(o, 0.75)[0])", "(0.0, 1.0)"},
-        {"setattr(o, 'waveform', 'TRIANGLE') or [at(o, t)[0] for t in (0, 0.25, 0.5, 0.75)]",
-         "[1.0, 0.75, 0.5, 0.75]"},
+        {"setattr(o, 'waveform', 'TRIANGLE') or [at(o, t)[0] for t in (0, 0.25, 0.5, 0.75)]", "[1.0, 0.75, 0.5, 0.75]"},
         {"setattr(o, 'waveform', 'SAWTOOTH') or (at(o, 2.25)[0], o.time)", "(0.25, 0.25)"},
         {"setattr(o, 'period', 0.0001) or [setattr(o, 'waveform', w) or at(o, 0.3)[0] "
          "for w in ('SQUARE', 'TRIANGLE', 'SINE', 'SAWTOOTH')]",
@@ -151,4 +151,4 @@ TEST_F(Vector4AnimatedTest, DestroyingAProviderRemovesOnlyItsOwnTickEntry)
     EXPECT_EQ(Vector4Provider::s_tickList.size(), before);
 }
 
-}  // namespace
+} // namespace

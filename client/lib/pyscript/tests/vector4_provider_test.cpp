@@ -38,7 +38,8 @@ TEST_F(Vector4ProviderTest, PlainVectorsBecomeBasicProviders)
         {"p.value", "(1, 2, 3, 4)"},
         {"setattr(p, 'a', 'x')", "TypeError: a must be set to a Vector4Provider or None"},
         {"p.a is basic", "True"},
-        {"setattr(p, 'value', (1, 1, 1, 1))", "TypeError: Sorry, the attribute value in Math.Vector4Product is read-only"},
+        {"setattr(p, 'value', (1, 1, 1, 1))",
+         "TypeError: Sorry, the attribute value in Math.Vector4Product is read-only"},
         {"setattr(basic, 'value', Vector4(5, 6, 7, 8)) or p.value", "(5, 6, 7, 8)"},
         {"setattr(basic, 'value', (1, 2))", "TypeError: value must be set to a Vector4 or tuple of 4 floats"},
         {"Vector4Product().value", "(0, 0, 0, 0)"},
@@ -58,7 +59,8 @@ TEST_F(Vector4ProviderTest, TranslationAndDistance)
         {"Vector4Translation(None).value", "(0, 0, 0, 1)"},
         {"Vector4Translation(5)", "TypeError: () argument 1 must be set to a MatrixProvider or None"},
         {"Vector4Distance(None, 5)", "TypeError: () argument 2 must be set to a MatrixProvider or None"},
-        {"Vector4Distance(None)", "TypeError: Vector4Distance() expects 2 arguments of types MatrixProvider, MatrixProvider"},
+        {"Vector4Distance(None)",
+         "TypeError: Vector4Distance() expects 2 arguments of types MatrixProvider, MatrixProvider"},
         {"setattr(Vector4Translation(None), 'source', 1)", "TypeError: source must be set to a MatrixProvider or None"},
     });
 }
@@ -106,8 +108,9 @@ TEST_F(Vector4ProviderTest, MatrixAdaptorStyles)
                   "m.set(Vector4MatrixAdaptor())"),
               "");
     expectAll({
-        {"a.style, rows(a)", "('XY_SCALE', [[2.0, 0.0, 0.0, 0.0], [0.0, 3.0, 0.0, 0.0], [0.0, 0.0, 1.0, 0.0], "
-                             "[0.0, 0.0, 0.0, 1.0]])"},
+        {"a.style, rows(a)",
+         "('XY_SCALE', [[2.0, 0.0, 0.0, 0.0], [0.0, 3.0, 0.0, 0.0], [0.0, 0.0, 1.0, 0.0], "
+         "[0.0, 0.0, 0.0, 1.0]])"},
         {"m.get(1, 2)", "0.0"},
         {"setattr(a, 'style', 'XYZ_SCALE') or rows(a)[2]", "[0.0, 0.0, 9.0, 0.0]"},
         {"setattr(a, 'style', 'xyz')",
@@ -115,14 +118,16 @@ TEST_F(Vector4ProviderTest, MatrixAdaptorStyles)
          "LOOKAT_SCALEZ"},
     });
     ASSERT_EQ(run("a.style = 'LOOKAT'; a.source = (0, 0, 1, 0); a.position = (5, 0, 0, 0)"), "");
-    EXPECT_EQ(eval("rows(a)"), "[[1.0, 0.0, 0.0, 0.0], [0.0, 1.0, 0.0, 0.0], [0.0, 0.0, 1.0, 0.0], [5.0, 0.0, 0.0, 1.0]]");
+    EXPECT_EQ(eval("rows(a)"),
+              "[[1.0, 0.0, 0.0, 0.0], [0.0, 1.0, 0.0, 0.0], [0.0, 0.0, 1.0, 0.0], [5.0, 0.0, 0.0, 1.0]]");
     ASSERT_EQ(run("a.source = (1, 0, 0, 0)"), "");
     EXPECT_EQ(eval("rows(a)[2], rows(a)[3]"), "([1.0, 0.0, 0.0, 0.0], [5.0, 0.0, 0.0, 1.0])");
     // Looking straight up changes the up vector.
     ASSERT_EQ(run("a.source = (0, 2, 0, 0)"), "");
     EXPECT_EQ(eval("rows(a)[:3]"), "[[-1.0, 0.0, 0.0, 0.0], [0.0, 0.0, 1.0, 0.0], [0.0, 1.0, 0.0, 0.0]]");
     ASSERT_EQ(run("a.style = 'LOOKAT_SCALEZ'; a.source = (0, 0, 3, 4)"), "");
-    EXPECT_EQ(eval("rows(a)"), "[[1.0, 0.0, 0.0, 0.0], [0.0, 1.0, 0.0, 0.0], [0.0, 0.0, 5.0, 0.0], [5.0, 0.0, 0.0, 1.0]]");
+    EXPECT_EQ(eval("rows(a)"),
+              "[[1.0, 0.0, 0.0, 0.0], [0.0, 1.0, 0.0, 0.0], [0.0, 0.0, 5.0, 0.0], [5.0, 0.0, 0.0, 1.0]]");
     ASSERT_EQ(run("a.style = 'Y_ROTATE'; a.source = (0, math.pi / 2, 0, 0)"), "");
     EXPECT_EQ(eval("rows(a)[0], rows(a)[3]"), "([0.0, 0.0, -1.0, 0.0], [5.0, 0.0, 0.0, 1.0])");
 }
@@ -138,4 +143,4 @@ TEST_F(Vector4ProviderTest, ProvidersThatContainThemselvesStop)
     ASSERT_EQ(run("loop.a = loop.b = adaptor.source = None"), "");
 }
 
-}  // namespace
+} // namespace

@@ -109,4 +109,4 @@ TEST_F(Vector4ShaderTest, AShaderAmongItsOwnInputsStops)
               "");
 }
 
-}  // namespace
+} // namespace

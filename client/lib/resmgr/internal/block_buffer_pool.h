@@ -13,4 +13,4 @@ inline constexpr size_t kBlockBufferSize = 65536;
 char* takeBlockBuffer();
 void giveBlockBuffer(char* buffer);
 
-}  // namespace pfs::internal
+} // namespace pfs::internal

@@ -17,4 +17,4 @@ bool inflateBlock(z_stream& stream, const Bytef* input, uint32_t inputSize, uint
 // Raw deflate: no header, 32 KiB window.
 inline constexpr int kRawWindowBits = -15;
 
-}  // namespace pfs::internal
+} // namespace pfs::internal

@@ -31,4 +31,4 @@ uint32_t locate(int folderId, std::string& path);
 // file, with "$HOME" expanded; empty when the key is not there.
 std::string userDirFromFile(std::string_view content, std::string_view key, std::string_view home);
 
-}  // namespace KnownFolders
+} // namespace KnownFolders

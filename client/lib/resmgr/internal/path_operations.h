@@ -26,4 +26,4 @@ bool leavesItsRoot(std::string_view relativePath);
 // normalised. Only the texts are compared; links are not followed.
 bool liesWithin(std::string_view directory, std::string_view path);
 
-}  // namespace ResMgrInternal
+} // namespace ResMgrInternal

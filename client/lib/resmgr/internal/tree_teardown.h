@@ -19,18 +19,19 @@ namespace ResMgrInternal {
 // Children are never entered in the census of loaded sections, so once the
 // count is 1 no other thread can raise it again.
 template <typename Node, typename TakeChildren>
-void tearDownChildren(std::vector<SmartPointer<Node>>& children, TakeChildren takeChildren) {
-  std::vector<SmartPointer<Node>> doomed = std::move(children);
-  children.clear();
-  while (!doomed.empty()) {
-    SmartPointer<Node> node = std::move(doomed.back());
-    doomed.pop_back();
-    if (node && node->refCount() == 1) {
-      std::vector<SmartPointer<Node>> grandchildren = takeChildren(*node);
-      doomed.insert(doomed.end(), std::make_move_iterator(grandchildren.begin()),
-                    std::make_move_iterator(grandchildren.end()));
+void tearDownChildren(std::vector<SmartPointer<Node>>& children, TakeChildren takeChildren)
+{
+    std::vector<SmartPointer<Node>> doomed = std::move(children);
+    children.clear();
+    while (!doomed.empty()) {
+        SmartPointer<Node> node = std::move(doomed.back());
+        doomed.pop_back();
+        if (node && node->refCount() == 1) {
+            std::vector<SmartPointer<Node>> grandchildren = takeChildren(*node);
+            doomed.insert(doomed.end(), std::make_move_iterator(grandchildren.begin()),
+                          std::make_move_iterator(grandchildren.end()));
+        }
     }
-  }
 }
 
-}  // namespace ResMgrInternal
+} // namespace ResMgrInternal

@@ -91,5 +91,5 @@ TEST(LogFileConfigTest, MadeFromANameBesideTheExecutable)
     EXPECT_EQ(stamped.fileName.size(), prefix.size() + std::string("2024-11-26_10-29-38.log").size());
 }
 
-}  // namespace
-}  // namespace PythonFileLogger
+} // namespace
+} // namespace PythonFileLogger

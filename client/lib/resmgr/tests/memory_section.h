@@ -11,11 +11,7 @@ namespace OVTest {
 
 class MemorySection {
 public:
-    explicit MemorySection(std::string value = {})
-        : root_(new XMLSection("root"))
-    {
-        root_->setString(value);
-    }
+    explicit MemorySection(std::string value = {}) : root_(new XMLSection("root")) { root_->setString(value); }
 
     // Sets the value at a '/'-separated path, making the sections on the way.
     MemorySection& set(std::string_view path, const std::string& value)
@@ -30,4 +26,4 @@ private:
     XMLSectionPtr root_;
 };
 
-}  // namespace OVTest
+} // namespace OVTest

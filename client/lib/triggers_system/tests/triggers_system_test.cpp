@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "cstdmf/tests/scoped_capture.h"
+#include "pyscript/tests/script_harness.h"
 #include "triggers_system/py_model.h"
 #include "triggers_system/space_triggers.h"
 #include "triggers_system/triggers_system.h"
 #include "visual_scripts_system/nodes/builtin_nodes.h"
-#include "pyscript/tests/script_harness.h"
 #include "visual_scripts_system/system.h"
 
 namespace Triggers {
@@ -78,7 +78,7 @@ TEST_F(TriggersTest, EnteringAndLeavingRaiseEvents)
 {
     EXPECT_EQ(triggers_.addTrigger("a", at(10.f, 0.f, 0.f)), 1);
     EXPECT_EQ(triggers_.addTrigger("b", at(20.f, 0.f, 0.f)), 2);
-    EXPECT_EQ(update(), Events{});  // no player data
+    EXPECT_EQ(update(), Events{}); // no player data
     triggers_.setPlayerData(1, model_);
     EXPECT_EQ(update(), Events{});
     moveTo(10.f);
@@ -119,7 +119,7 @@ TEST_F(TriggersTest, RemovingOrPausingRaisesNothing)
     triggers_.clearPlayerData();
     EXPECT_EQ(update(), Events{});
     triggers_.setPlayerData(1, model_);
-    EXPECT_EQ(update(), Events{});  // same place: the kept flag still holds
+    EXPECT_EQ(update(), Events{}); // same place: the kept flag still holds
     triggers_.clearPlayerData();
     moveTo(100.f);
     triggers_.setPlayerData(1, model_);
@@ -235,5 +235,5 @@ TEST_F(TriggersModuleTest, ScriptsSetAndClearThePlayersModel)
     EXPECT_EQ(ScriptHarness::run("Triggers.clearPlayerData(1)"), "TypeError: clearPlayerData() takes no arguments.");
 }
 
-}  // namespace
-}  // namespace Triggers
+} // namespace
+} // namespace Triggers

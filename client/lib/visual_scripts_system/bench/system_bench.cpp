@@ -63,4 +63,4 @@ void BM_TickChain(benchmark::State& state)
 }
 BENCHMARK(BM_TickChain);
 
-}  // namespace
+} // namespace

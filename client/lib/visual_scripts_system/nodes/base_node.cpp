@@ -23,7 +23,7 @@ void insertSlot(SlotList& list, Slot slot, std::optional<size_t> index)
     }
 }
 
-}  // namespace
+} // namespace
 
 size_t BaseNode::addInputSlot(std::string slotName, DataType type)
 {
@@ -99,4 +99,4 @@ void BaseVariableNode::setVariable(GraphVariable& variable)
     nameParameter_.value.setValue(variable.name);
 }
 
-}  // namespace vs
+} // namespace vs

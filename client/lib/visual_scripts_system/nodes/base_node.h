@@ -121,4 +121,4 @@ private:
     GraphVariable* variable_ = nullptr;
 };
 
-}  // namespace vs
+} // namespace vs

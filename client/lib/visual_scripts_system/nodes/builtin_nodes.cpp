@@ -28,7 +28,7 @@ std::optional<uint64_t> effectPathId(std::string_view name)
     return resource->prototypeDatabase.pathsStorage().addPath(OVUtil::normalisePath(name));
 }
 
-}  // namespace
+} // namespace
 
 GameStart::GameStart()
 {
@@ -261,4 +261,4 @@ void init()
     R::registerType<Getter>(categories::variable, "Getter");
 }
 
-}  // namespace vs
+} // namespace vs

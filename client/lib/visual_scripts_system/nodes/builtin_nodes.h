@@ -110,4 +110,4 @@ public:
     const Variable* outputValue(size_t i) const override;
 };
 
-}  // namespace vs
+} // namespace vs

@@ -7,7 +7,7 @@ namespace vs {
 namespace {
 std::atomic<EffectService*> effects{nullptr};
 std::atomic<WeatherService*> weather{nullptr};
-}  // namespace
+} // namespace
 
 void setEffectService(EffectService* service)
 {
@@ -29,4 +29,4 @@ WeatherService* weatherService()
     return weather.load();
 }
 
-}  // namespace vs
+} // namespace vs

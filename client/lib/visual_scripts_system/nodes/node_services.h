@@ -35,4 +35,4 @@ EffectService* effectService();
 void setWeatherService(WeatherService* service);
 WeatherService* weatherService();
 
-}  // namespace vs
+} // namespace vs

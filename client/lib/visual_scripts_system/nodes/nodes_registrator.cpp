@@ -17,7 +17,7 @@ const Category logPrint{"Log print", 0xFF616161u, "LP", 1};
 const Category strings{"Strings", 0xFF00838Fu, "ST", 1};
 const Category weather{"Weather", 0xFF1565C0u, "W", 1};
 const Category flow{"Flow", 0xFFF9A825u, "FL", 1};
-}  // namespace categories
+} // namespace categories
 
 namespace {
 
@@ -32,7 +32,7 @@ Registry& registry()
     return instance;
 }
 
-}  // namespace
+} // namespace
 
 void NodesRegistrator::registerFactory(const Category& category, std::string_view name, Factory factory)
 {
@@ -67,4 +67,4 @@ const Category* NodesRegistrator::categoryOf(std::string_view name)
     return found == r.types.end() ? nullptr : found->second.category;
 }
 
-}  // namespace vs
+} // namespace vs

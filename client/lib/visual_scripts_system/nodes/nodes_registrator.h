@@ -35,7 +35,7 @@ extern const Category logPrint;
 extern const Category strings;
 extern const Category weather;
 extern const Category flow;
-}  // namespace categories
+} // namespace categories
 
 class NodesRegistrator {
 public:
@@ -50,9 +50,8 @@ public:
     template <class T, class... Args>
     static void registerType(const Category& category, std::string_view name, Args... args)
     {
-        registerFactory(category, name, [args...]() -> std::unique_ptr<BaseNode> {
-            return std::make_unique<T>(args...);
-        });
+        registerFactory(category, name,
+                        [args...]() -> std::unique_ptr<BaseNode> { return std::make_unique<T>(args...); });
     }
     static void registerFactory(const Category& category, std::string_view name, Factory factory);
 
@@ -65,4 +64,4 @@ public:
 // Registers the built-in node types; the world's start-up calls it once.
 void init();
 
-}  // namespace vs
+} // namespace vs

@@ -39,7 +39,7 @@ TEST(BuiltinNodes, DelayFiresOnceTheFrameTimesReachTheDelay)
     DelayNode node;
     node.inputs[1].value.setValue(1.f);
     EXPECT_FALSE(node.work(0.4f));
-    node.reset();  // an abort keeps the elapsed time
+    node.reset(); // an abort keeps the elapsed time
     EXPECT_FALSE(node.work(0.4f));
     EXPECT_TRUE(fired(node).empty());
     EXPECT_TRUE(node.work(0.2f));
@@ -50,8 +50,8 @@ TEST(BuiltinNodes, DelayFiresOnceTheFrameTimesReachTheDelay)
 TEST(BuiltinNodes, IntegerAndStringNodes)
 {
     IntToString toString;
-    for (const auto& [value, text] : {std::pair{std::numeric_limits<int32_t>::min(), "-2147483648"},
-                                     std::pair{0, "0"}, std::pair{1234, "1234"}}) {
+    for (const auto& [value, text] :
+         {std::pair{std::numeric_limits<int32_t>::min(), "-2147483648"}, std::pair{0, "0"}, std::pair{1234, "1234"}}) {
         toString.inputs[1].value.setValue(int32_t(value));
         EXPECT_TRUE(toString.work(0.f));
         EXPECT_EQ(fired(toString), Fired{"out"});
@@ -91,10 +91,10 @@ TEST(BuiltinNodes, WeatherCheckFiresTheOutputNamedLikeTheWeather)
     node.addDynamicOutputSlot(1, "rain");
     node.addDynamicOutputSlot(1, "fog");
     node.work(0.f);
-    EXPECT_TRUE(fired(node).empty());  // no weather service: no name
+    EXPECT_TRUE(fired(node).empty()); // no weather service: no name
     setWeatherService(&weather);
-    for (const auto& [name, result] : {std::pair{"out", Fired{"out"}}, std::pair{"fog", Fired{"fog"}},
-                                      std::pair{"Fog", Fired{}}}) {
+    for (const auto& [name, result] :
+         {std::pair{"out", Fired{"out"}}, std::pair{"fog", Fired{"fog"}}, std::pair{"Fog", Fired{}}}) {
         weather.name = name;
         EXPECT_TRUE(node.work(0.f));
         EXPECT_EQ(fired(node), result) << name;
@@ -172,10 +172,9 @@ TEST_F(BuiltinGraphTest, GetterReadsWhatASetterWroteInTheSameTick)
                        node("IntIncrement", 6, "<inputSlots><s>6<name>val</name></s></inputSlots>") +
                        node("Setter", 2, "<parameters><Variable_name>count</Variable_name></parameters>") +
                        node("Getter", 3, "<parameters><Variable_name>count</Variable_name></parameters>") +
-                       node("IntToString", 4) + node("PrintLog", 5) + "</nodes><connections>" +
-                       connection(1, 0, 6, 0) + connection(6, 0, 2, 0) + connection(6, 1, 2, 1) +
-                       connection(2, 0, 4, 0) + connection(3, 0, 4, 1) + connection(4, 0, 5, 0) +
-                       connection(4, 1, 5, 1) + "</connections>");
+                       node("IntToString", 4) + node("PrintLog", 5) + "</nodes><connections>" + connection(1, 0, 6, 0) +
+                       connection(6, 0, 2, 0) + connection(6, 1, 2, 1) + connection(2, 0, 4, 0) +
+                       connection(3, 0, 4, 1) + connection(4, 0, 5, 0) + connection(4, 1, 5, 1) + "</connections>");
     system_.setGraph(std::move(graph));
     system_.invoke("GameStart", {{"out", Variant(FlowType{})}});
     ScopedCapture capture;
@@ -201,7 +200,7 @@ TEST_F(BuiltinGraphTest, EffectSpawnerHandsThePathIdToTheEffectService)
     FxSpawner spawner;
     spawner.inputs[1].value.setValue(std::string("particles\\smoke/../boom.xml"));
     spawner.inputs[2].value.setValue(Vector3{1.f, 2.f, 3.f});
-    EXPECT_TRUE(spawner.work(0.f));  // no service: no effect, "out" all the same
+    EXPECT_TRUE(spawner.work(0.f)); // no service: no effect, "out" all the same
     EXPECT_EQ(fired(spawner), Fired{"out"});
 
     setEffectService(&effects);
@@ -215,5 +214,5 @@ TEST_F(BuiltinGraphTest, EffectSpawnerHandsThePathIdToTheEffectService)
     EXPECT_EQ(std::get<2>(effects.calls[0]), 1u);
 }
 
-}  // namespace
-}  // namespace vs::testing
+} // namespace
+} // namespace vs::testing

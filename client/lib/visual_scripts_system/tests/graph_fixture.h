@@ -65,4 +65,4 @@ inline std::string connection(int outId, int outSlot, int inId, int inSlot)
            "</inSlotIndex></c>";
 }
 
-}  // namespace vs::testing
+} // namespace vs::testing

@@ -102,8 +102,7 @@ TEST_F(SystemTest, SelfLoopStopsAfterTheExecutionLimit)
               std::vector<std::string>{"Infinite recursion detected. current calls count 300\n"});
     // GameStart and 299 runs of the loop, each finished; the queued run is
     // aborted with its reset.
-    EXPECT_EQ(std::count_if(journal().begin(), journal().end(), [](const std::string& e) { return e[0] == '2'; }),
-              299);
+    EXPECT_EQ(std::count_if(journal().begin(), journal().end(), [](const std::string& e) { return e[0] == '2'; }), 299);
     EXPECT_EQ(std::count(journal().begin(), journal().end(), "reset 2"), 300);
     EXPECT_EQ(journal().back(), "reset 2");
     EXPECT_EQ(system_.queuedCount(), 0u);
@@ -126,7 +125,7 @@ TEST_F(SystemTest, TheLastLinkedNodeRunsFirst)
     use("<nodes>" + node("GameStart", 1) + node("Record", 2) + node("Record", 3) + "</nodes><connections>" +
         connection(1, 0, 2, 0) + connection(1, 0, 3, 0) + "</connections>");
     system_.invoke("GameStart", {{"out", Variant(FlowType{})}});
-    EXPECT_TRUE(journal().empty());  // events run at the next tick
+    EXPECT_TRUE(journal().empty()); // events run at the next tick
     system_.tick(0.1f);
     EXPECT_EQ(journal(), (std::vector<std::string>{"3", "reset 3", "2", "reset 2"}));
 }
@@ -180,11 +179,10 @@ TEST_F(SystemTest, WrongInvocationsQueueNothing)
     BaseNode& record = *system_.graph().nodes[2];
     system_.pushEventNodeToWork(record);
     EXPECT_EQ(logged(capture, kSystem),
-              (std::vector<std::string>{"Trying to call event with empty name\n",
-                                        "event node with name nothing not found\n",
-                                        "value for slot out not setted in node GameStart \n",
-                                        "parameter origin have different type with slot type\n",
-                                        "node with class Record not event\n"}));
+              (std::vector<std::string>{
+                  "Trying to call event with empty name\n", "event node with name nothing not found\n",
+                  "value for slot out not setted in node GameStart \n",
+                  "parameter origin have different type with slot type\n", "node with class Record not event\n"}));
     EXPECT_EQ(system_.queuedCount(), 0u);
     // The slot written before the failure keeps its value.
     EXPECT_TRUE(system_.graph().nodes[1]->outputs[0].value.flowActive());
@@ -210,5 +208,5 @@ TEST(InvokeParams, ValuesAreHandedOutOnce)
     EXPECT_EQ(capture.records()[0].functionName, "vs::InvokeParams::extract");
 }
 
-}  // namespace
-}  // namespace vs::testing
+} // namespace
+} // namespace vs::testing

@@ -25,17 +25,18 @@ TEST_F(GraphTest, MissingFileIsAnEmptyGraphWithoutMessages)
 TEST_F(GraphTest, VariablesLoadByTypeAndBadOnesAreSkipped)
 {
     ScopedCapture capture;
-    const Graph graph = load("<variables>"
-                             "<speed>5<type>int</type></speed>"
-                             "<wrong>1<type>Int</type></wrong>"
-                             "<untyped>1</untyped>"
-                             "<flow>1<type>FlowType</type></flow>"
-                             "<speed>2.5<type>float</type></speed>"
-                             "<where>1 2 3<type>Vector3</type></where>"
-                             "<label>hello<type>string</type></label>"
-                             "</variables>"
-                             "<connections>" +
-                             connection(1, 0, 2, 0) + "</connections>");
+    const Graph graph = load(
+        "<variables>"
+        "<speed>5<type>int</type></speed>"
+        "<wrong>1<type>Int</type></wrong>"
+        "<untyped>1</untyped>"
+        "<flow>1<type>FlowType</type></flow>"
+        "<speed>2.5<type>float</type></speed>"
+        "<where>1 2 3<type>Vector3</type></where>"
+        "<label>hello<type>string</type></label>"
+        "</variables>"
+        "<connections>" +
+        connection(1, 0, 2, 0) + "</connections>");
     EXPECT_EQ(logged(capture, kLoadSave),
               (std::vector<std::string>{"type Int not found \n", "type  not found \n", "type 0 isn't supported\n",
                                         "variable with name speed alread exist\n"}));
@@ -54,17 +55,17 @@ TEST_F(GraphTest, VariablesLoadByTypeAndBadOnesAreSkipped)
 TEST_F(GraphTest, BadNodeEntriesAreSkipped)
 {
     ScopedCapture capture;
-    const Graph graph = load("<nodes>"
-                             "<DelayNode><other>1</other></DelayNode>" +
-                             node("DelayNode", -1) + "<DelayNode><id>x</id></DelayNode>" + node("Unknown", 4) +
-                             node("Getter", 6, "<parameters><Variable_name>missing</Variable_name></parameters>") +
-                             node("DelayNode", 7) + "</nodes>");
+    const Graph graph = load(
+        "<nodes>"
+        "<DelayNode><other>1</other></DelayNode>" +
+        node("DelayNode", -1) + "<DelayNode><id>x</id></DelayNode>" + node("Unknown", 4) +
+        node("Getter", 6, "<parameters><Variable_name>missing</Variable_name></parameters>") + node("DelayNode", 7) +
+        "</nodes>");
     EXPECT_EQ(logged(capture, kLoadSave),
-              (std::vector<std::string>{"id section not found in node DelayNode\n",
-                                        "can't extract id value in node DelayNode\n",
-                                        "can't extract id value in node DelayNode\n",
-                                        "node with name Unknown not registered\n",
-                                        "variable with name missing not found\n"}));
+              (std::vector<std::string>{
+                  "id section not found in node DelayNode\n", "can't extract id value in node DelayNode\n",
+                  "can't extract id value in node DelayNode\n", "node with name Unknown not registered\n",
+                  "variable with name missing not found\n"}));
     for (const auto& record : capture.records()) {
         if (record.category == kLoadSave) {
             EXPECT_EQ(record.functionName, "vs::VisualScriptsRW::load");
@@ -95,8 +96,8 @@ TEST_F(GraphTest, ParametersPresetsAndDynamicOutputs)
     const BaseNode& delay = *graph.nodes[1];
     EXPECT_EQ(delay.inputs[1].value.getValueCopy<float>(), 1.5f);
     ASSERT_TRUE(delay.inputs[1].presetValue.has_value());
-    EXPECT_FALSE(delay.inputs[0].presetValue.has_value());  // FLOW inputs take no preset
-    EXPECT_EQ(delay.outputs.size(), 1u);                     // no dynamic outputs
+    EXPECT_FALSE(delay.inputs[0].presetValue.has_value()); // FLOW inputs take no preset
+    EXPECT_EQ(delay.outputs.size(), 1u);                   // no dynamic outputs
 
     const auto names = [](const BaseNode& n) {
         std::vector<std::string> result;
@@ -119,20 +120,19 @@ TEST_F(GraphTest, ParametersPresetsAndDynamicOutputs)
 TEST_F(GraphTest, ConnectionsAreCheckedAndLinkedBothWays)
 {
     ScopedCapture capture;
-    const Graph graph = load("<nodes>" + node("GameStart", 1) + node("DelayNode", 3) + node("IntIncrement", 5) +
-                             node("PrintLog", 5) + "</nodes><connections>" + connection(9, 0, 3, 0) +
-                             connection(1, 0, 9, 0) + connection(3, 1, 5, 0) + connection(1, 0, 3, 2) +
-                             connection(1, 0, 3, 1) + connection(1, 0, 5, 0) + connection(1, 0, 3, 0) +
-                             "<c><outId>1</outId><outSlotIndex>0</outSlotIndex><inId>3</inId></c>" +
-                             "<c><outSlotIndex>0</outSlotIndex><inId>3</inId><inSlotIndex>0</inSlotIndex></c>" +
-                             "</connections>");
-    EXPECT_EQ(logged(capture, kLoadSave),
-              (std::vector<std::string>{"Node with outId 9 not found\n", "node with inId 9 not found\n",
-                                        "node DelayNode with id 3 have less slots than index 1 connection",
-                                        "node DelayNode with id 3 have less slots than index 2 connection",
-                                        "wrong slot types (event/variable)\n",
-                                        "can't extract inSlotIndex value in connection\n",
-                                        "can't extract outId value in connection\n"}));
+    const Graph graph =
+        load("<nodes>" + node("GameStart", 1) + node("DelayNode", 3) + node("IntIncrement", 5) + node("PrintLog", 5) +
+             "</nodes><connections>" + connection(9, 0, 3, 0) + connection(1, 0, 9, 0) + connection(3, 1, 5, 0) +
+             connection(1, 0, 3, 2) + connection(1, 0, 3, 1) + connection(1, 0, 5, 0) + connection(1, 0, 3, 0) +
+             "<c><outId>1</outId><outSlotIndex>0</outSlotIndex><inId>3</inId></c>" +
+             "<c><outSlotIndex>0</outSlotIndex><inId>3</inId><inSlotIndex>0</inSlotIndex></c>" + "</connections>");
+    EXPECT_EQ(
+        logged(capture, kLoadSave),
+        (std::vector<std::string>{
+            "Node with outId 9 not found\n", "node with inId 9 not found\n",
+            "node DelayNode with id 3 have less slots than index 1 connection",
+            "node DelayNode with id 3 have less slots than index 2 connection", "wrong slot types (event/variable)\n",
+            "can't extract inSlotIndex value in connection\n", "can't extract outId value in connection\n"}));
     const BaseNode& start = *graph.nodes[0];
     const BaseNode& delay = *graph.nodes[1];
     const BaseNode& firstFive = *graph.nodes[2];
@@ -165,5 +165,5 @@ TEST_F(GraphTest, LaterEventNodeOfTheSameNameWins)
     EXPECT_EQ(graph.eventNodes.at("a")->id, 2);
 }
 
-}  // namespace
-}  // namespace vs::testing
+} // namespace
+} // namespace vs::testing

@@ -11,4 +11,4 @@ void Slot::addLink(SlotLink link, std::optional<size_t> index)
     }
 }
 
-}  // namespace vs
+} // namespace vs

@@ -42,4 +42,4 @@ struct Slot {
 // Up to 8 slots live inside the node.
 using SlotList = absl::InlinedVector<Slot, 8>;
 
-}  // namespace vs
+} // namespace vs

@@ -34,7 +34,7 @@ constexpr std::string_view typeFromSignature(std::string_view signature)
     return rest;
 }
 
-}  // namespace internal
+} // namespace internal
 
 template <class T>
 constexpr std::string_view type_name()
@@ -59,7 +59,7 @@ constexpr uint64_t type_id()
     return fnv1a64(type_name<T>());
 }
 
-}  // namespace type_utils
+} // namespace type_utils
 
 namespace vs {
 
@@ -76,4 +76,4 @@ struct FnvHash {
     }
 };
 
-}  // namespace vs
+} // namespace vs

@@ -19,7 +19,7 @@ VariableTypeInfo row(T defaultValue, std::string_view name = shortName(type_util
     return {type_utils::type_id<T>(), Variant(std::move(defaultValue)), name};
 }
 
-}  // namespace
+} // namespace
 
 const std::array<VariableTypeInfo, COUNT> variableTypes = {
     row(FlowType{}),
@@ -37,8 +37,7 @@ std::string_view dataTypeName(int32_t type)
 }
 
 Variable::Variable(DataType type)
-    : type_(type >= 0 && type < COUNT ? type : FLOW)
-    , value_(variableTypes[type_].defaultValue)
+    : type_(type >= 0 && type < COUNT ? type : FLOW), value_(variableTypes[type_].defaultValue)
 {
 }
 
@@ -54,4 +53,4 @@ bool Variable::setVariant(Variant value)
     return true;
 }
 
-}  // namespace vs
+} // namespace vs

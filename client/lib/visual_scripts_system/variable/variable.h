@@ -107,4 +107,4 @@ private:
     Variant value_;
 };
 
-}  // namespace vs
+} // namespace vs

@@ -21,7 +21,7 @@ bool convertAndSet(Variable& variable, PyObject* object)
     return variable.setValue(std::move(value));
 }
 
-}  // namespace
+} // namespace
 
 bool getFromScriptObject(Variable& variable, PyObject* object)
 {
@@ -56,4 +56,4 @@ bool getFromScriptObject(Variable& variable, PyObject* object)
     return converted;
 }
 
-}  // namespace vs::python
+} // namespace vs::python

@@ -16,4 +16,4 @@ namespace vs::python {
 // it was, prints the script error and clears it; the answer is then false.
 bool getFromScriptObject(Variable& variable, PyObject* object);
 
-}  // namespace vs::python
+} // namespace vs::python

@@ -89,10 +89,9 @@ TEST_F(PyVivoxClientTest, MethodsForwardToTheEngineClient)
     for (const auto& [expression, expected] : cases) {
         EXPECT_EQ(eval(expression), expected) << expression;
     }
-    EXPECT_EQ(client_.calls,
-              (std::vector<std::string>{"join abcdef", "leave", "mic 1", "micVolume 40", "speakerVolume -3",
-                                        "getMicVolume", "getSpeakerVolume", "mute bob 0", "devices", "device d2",
-                                        "refresh", "test"}));
+    EXPECT_EQ(client_.calls, (std::vector<std::string>{"join abcdef", "leave", "mic 1", "micVolume 40",
+                                                       "speakerVolume -3", "getMicVolume", "getSpeakerVolume",
+                                                       "mute bob 0", "devices", "device d2", "refresh", "test"}));
 }
 
 TEST_F(PyVivoxClientTest, ArgumentsAreChecked)
@@ -128,5 +127,5 @@ TEST(VivoxClientFunction, NeedsTheEngineClientsVoiceChat)
     EXPECT_EQ(eval("__import__('Orvane').vivoxClient(1)"), "TypeError: vivoxClient() takes no arguments.");
 }
 
-}  // namespace
-}  // namespace vivox
+} // namespace
+} // namespace vivox

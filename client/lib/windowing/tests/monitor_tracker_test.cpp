@@ -34,8 +34,7 @@ TEST_F(TwoMonitors, RectangleLookupsUseTheCentreAndTheLowerIndex)
         int nearest;
     };
     const Case cases[] = {
-        {{100, 100, 500, 500}, 0, 0},
-        {{2000, 100, 2400, 500}, 1, 1},
+        {{100, 100, 500, 500}, 0, 0},     {{2000, 100, 2400, 500}, 1, 1},
         {{1820, 100, 2020, 500}, 0, 0},   // centre on the shared edge
         {{1000, 100, 2840, 500}, 0, 0},   // straddles equally: the centre decides
         {{1800, 100, 2400, 500}, 1, 1},   // more on the first, centre on the second

@@ -106,8 +106,9 @@ TEST_F(WindowFixture, FailedScheduledChangeIsLoggedOnceAndDropped)
     chain.frame();
     chain.frame();
     EXPECT_EQ(chain.changes.size(), 1u);
-    EXPECT_EQ(countText(log, "OV::Windowing::WindowController::handleFrameStartingEvent: Scheduled mode change "
-                             "failed!\n"),
+    EXPECT_EQ(countText(log,
+                        "OV::Windowing::WindowController::handleFrameStartingEvent: Scheduled mode change "
+                        "failed!\n"),
               1u);
     EXPECT_FALSE(controller->changeScheduled());
 }
@@ -165,12 +166,12 @@ TEST_F(WindowFixture, LeavingExclusiveFullscreenRestoresTheDisplayBeforePlacing)
     EXPECT_TRUE(chain.applyModeNow(WindowMode::BORDERLESS, 0));
 
     const auto calls = win32::testing::calls();
-    const auto restore = std::find_if(calls.begin(), calls.end(),
-                                      [](const auto& c) { return c.name == "ChangeDisplaySettingsExW"; });
+    const auto restore =
+        std::find_if(calls.begin(), calls.end(), [](const auto& c) { return c.name == "ChangeDisplaySettingsExW"; });
     ASSERT_NE(restore, calls.end());
     EXPECT_EQ(restore->args, (std::vector<int64_t>{0, 0, 0, 0x40000004, 0}));
-    const auto lastPlacement = std::find_if(calls.rbegin(), calls.rend(),
-                                            [](const auto& c) { return c.name == "SetWindowPos"; });
+    const auto lastPlacement =
+        std::find_if(calls.rbegin(), calls.rend(), [](const auto& c) { return c.name == "SetWindowPos"; });
     ASSERT_NE(lastPlacement, calls.rend());
     EXPECT_LT(restore - calls.begin(), calls.rend() - lastPlacement - 1);
     EXPECT_FALSE(controller->restoreDisplay());
@@ -221,8 +222,9 @@ TEST_F(FullscreenFocus, FailedReEntryStaysMinimised)
     win32::ShowWindow(hwnd, win32::SW_RESTORE);
     OVTest::AppLogCapture log;
     chain->frame();
-    EXPECT_EQ(countText(log, "OV::Windowing::FullscreenState::onFrameStarted: failed to perform exclusive "
-                             "fullscreen refocus... defocusing!\n"),
+    EXPECT_EQ(countText(log,
+                        "OV::Windowing::FullscreenState::onFrameStarted: failed to perform exclusive "
+                        "fullscreen refocus... defocusing!\n"),
               1u);
     EXPECT_EQ(controller->fullscreenState().focus, FullscreenFocusState::DEFOCUSED);
     EXPECT_EQ(win32::IsIconic(hwnd), 1);
@@ -427,8 +429,8 @@ TEST_F(TwoMonitorWindow, WindowedPlacementIsTheAdjustedRectangle)
     EXPECT_TRUE(controller->setWindowedPlacement({2000, 100, 2800, 700}));
     const auto placements = win32::testing::callsNamed("SetWindowPlacement");
     ASSERT_EQ(placements.size(), 1u);
-    EXPECT_EQ(placements[0].args, (std::vector<int64_t>{placements[0].args[0], win32::SW_SHOWNORMAL, 1992, 69,
-                                                        2808, 708}));
+    EXPECT_EQ(placements[0].args,
+              (std::vector<int64_t>{placements[0].args[0], win32::SW_SHOWNORMAL, 1992, 69, 2808, 708}));
 }
 
 } // namespace

@@ -45,8 +45,7 @@ public:
     }
     bool applyModeNow(WindowMode mode, uint32_t flags) override
     {
-        return change(mode, static_cast<int32_t>(displayMode.width), static_cast<int32_t>(displayMode.height),
-                      flags);
+        return change(mode, static_cast<int32_t>(displayMode.width), static_cast<int32_t>(displayMode.height), flags);
     }
     bool applyCurrentMode(uint32_t flags) override
     {
@@ -196,7 +195,10 @@ protected:
 template <typename Sender, typename Value>
 struct Recorder {
     explicit Recorder(EventSource<Sender, Value>& source) { source.subscribe(this, &record); }
-    static void record(void* user, Sender&, const Value& value) { static_cast<Recorder*>(user)->values.push_back(value); }
+    static void record(void* user, Sender&, const Value& value)
+    {
+        static_cast<Recorder*>(user)->values.push_back(value);
+    }
     std::vector<Value> values;
 };
 

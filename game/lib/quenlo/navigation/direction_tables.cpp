@@ -29,8 +29,7 @@ void makeLink(Link& link, const std::array<CellOffset, N>& directions, int d, co
 }
 
 template <size_t N>
-struct Tables
-{
+struct Tables {
     std::array<Link, N> links;
     std::array<float, N> angles;
     std::array<float, N> sectorBounds;
@@ -41,8 +40,7 @@ struct Tables
     {
         for (size_t i = 0; i < N; ++i)
             make(links[i], static_cast<int>(i));
-        for (size_t i = 0; i < N; ++i)
-        {
+        for (size_t i = 0; i < N; ++i) {
             const float a = std::atan2(static_cast<float>(directions[i].dx), static_cast<float>(directions[i].dy));
             angles[i] = a - std::floor(a * inverseTwoPi) * twoPi;
         }
@@ -60,12 +58,10 @@ const std::array<TwoStepMove, 32>& twoStepMoves()
     static const std::array<TwoStepMove, 32> table = [] {
         std::array<TwoStepMove, 32> moves{};
         const auto step = [](int d) { return directions8[(d + 8) % 8]; };
-        for (int d = 0; d < 8; ++d)
-        {
+        for (int d = 0; d < 8; ++d) {
             const int o = (d + 4) % 8;
             const std::pair<int, int> pairs[4] = {{d, d - 1}, {d, d + 1}, {o, o - 1}, {o, o + 1}};
-            for (int k = 0; k < 4; ++k)
-            {
+            for (int k = 0; k < 4; ++k) {
                 const CellOffset first = step(pairs[k].first);
                 const CellOffset second = step(pairs[k].second);
                 moves[4 * d + k] = {first + second, first, second};

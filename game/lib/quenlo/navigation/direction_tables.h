@@ -10,16 +10,14 @@
 // headings. A map uses either the 8-direction or the 16-direction set.
 namespace Navigation {
 
-struct CellOffset
-{
+struct CellOffset {
     int32_t dx;
     int32_t dy;
     constexpr bool operator==(const CellOffset&) const = default;
 };
 
 // A move of two steps; sum = first + second.
-struct TwoStepMove
-{
+struct TwoStepMove {
     CellOffset sum;
     CellOffset first;
     CellOffset second;
@@ -45,8 +43,7 @@ inline constexpr std::array<CellOffset, 16> directions16 = {{{0, 1},
                                                              {-1, 2}}};
 
 // What the grid search needs of one direction.
-struct Link
-{
+struct Link {
     CellOffset offset;
     // The neighbouring directions, one step counter-clockwise and clockwise.
     CellOffset turnLeft;
@@ -65,8 +62,7 @@ void makeManeuvers16(Link& link, int direction);
 // d + 1, o then o - 1, o then o + 1.
 const std::array<TwoStepMove, 32>& twoStepMoves();
 
-struct DirectionSet
-{
+struct DirectionSet {
     const Link* links;
     const float* angles;
     const float* sectorBounds;

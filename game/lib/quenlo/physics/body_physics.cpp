@@ -54,7 +54,7 @@ Quaternion rotationOf(const Matrix& m)
     return Quaternion::fromMatrix(unit).normalised();
 }
 
-}  // namespace
+} // namespace
 
 bool bodiesInteract(BodyMode self, BodyMode other)
 {
@@ -177,8 +177,8 @@ void BodyPhysics::step(float dt)
         Vector3 centre;
         if (worldModel.underwaterVolume(underwater, centre)) {
             const float worldScale = param(Param::WorldScale);
-            const float lift = (underwater / cube(worldScale)) * param(Param::WaterDensity) * param(Param::Gravity) * dt
-                * worldScale;
+            const float lift =
+                (underwater / cube(worldScale)) * param(Param::WaterDensity) * param(Param::Gravity) * dt * worldScale;
             applyImpulse({0, lift, 0}, centre);
         }
         linearVelocity.y -= (mass * param(Param::Gravity) / mass) * dt;
@@ -205,8 +205,8 @@ void BodyPhysics::applyDamping(float dt)
 void BodyPhysics::applyServerCorrection(float dt)
 {
     if (correctionRotation.dot(correctionRotation) > 0.f)
-        rotation = Quaternion::slerp(rotation, correctionRotation,
-                                     dt * param(Param::ServerPhysicsCorrectionStrengthAngular));
+        rotation =
+            Quaternion::slerp(rotation, correctionRotation, dt * param(Param::ServerPhysicsCorrectionStrengthAngular));
     if (lengthSquared(correctionOffset) <= 1e-5f && lengthSquared(correctionVelocity) <= 1e-5f)
         return;
     const float linear = param(Param::ServerPhysicsCorrectionStrengthLinear);
@@ -219,4 +219,4 @@ void BodyPhysics::applyServerCorrection(float dt)
     correctionVelocity = correctionVelocity * std::pow(param(Param::OffsetDamp), dt);
 }
 
-}  // namespace Physics
+} // namespace Physics

@@ -29,9 +29,8 @@ public:
     virtual void terrainCollision() = 0;
     virtual void shipCollision() = 0;
     // `other` is the other body's attachment, null when it has none.
-    virtual void shipCollisionWith(const BodyCallbacks* other, const Vector3& ownVelocity,
-                                   const Vector3& otherVelocity, const std::vector<Vector3>& points,
-                                   const std::vector<Vector3>& otherPoints) = 0;
+    virtual void shipCollisionWith(const BodyCallbacks* other, const Vector3& ownVelocity, const Vector3& otherVelocity,
+                                   const std::vector<Vector3>& points, const std::vector<Vector3>& otherPoints) = 0;
 };
 
 // A rigid body that floats: a collision model placed by the embedded world
@@ -92,4 +91,4 @@ public:
     std::unique_ptr<BodyCallbacks> callbacks;
 };
 
-}  // namespace Physics
+} // namespace Physics

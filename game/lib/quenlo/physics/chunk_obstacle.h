@@ -59,4 +59,4 @@ struct ObstacleQuadTree {
     float size = 0.f;
 };
 
-}  // namespace Physics
+} // namespace Physics

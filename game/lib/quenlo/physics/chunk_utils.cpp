@@ -10,7 +10,7 @@ namespace Physics {
 
 std::atomic<uint32_t> ChunkObstacle::s_nextMark{0};
 
-}  // namespace Physics
+} // namespace Physics
 
 namespace ChunkUtils {
 
@@ -46,7 +46,7 @@ void cellRange(float lo, float hi, float origin, float k, int32_t n, int32_t& c0
         c0 = c1 = std::clamp(c1, 0, n - 1);
 }
 
-}  // namespace
+} // namespace
 
 void FixedObstacleCollector::add(Physics::ChunkObstacle* obstacle)
 {
@@ -137,4 +137,4 @@ void findObstacles(const BoundingBox& box, const Physics::PhysicsSpace& space, O
     }
 }
 
-}  // namespace ChunkUtils
+} // namespace ChunkUtils

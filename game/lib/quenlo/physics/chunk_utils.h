@@ -33,4 +33,4 @@ void findObstacles(const BoundingBox& box, const Physics::PhysicsSpace& space, O
 // The walk over one column's tree for a piece of the box.
 void queryTree(const BoundingBox& piece, const Physics::ObstacleQuadTree& tree, ObstacleCollector& collector);
 
-}  // namespace ChunkUtils
+} // namespace ChunkUtils

@@ -15,11 +15,7 @@ namespace {
 // Reads little-endian words and floats from a blob, never past its end.
 class BlobReader {
 public:
-    BlobReader(const unsigned char* data, size_t size)
-        : data_(data)
-        , size_(size)
-    {
-    }
+    BlobReader(const unsigned char* data, size_t size) : data_(data), size_(size) {}
 
     size_t remaining() const { return size_ - offset_; }
     bool canHold(uint64_t count, uint64_t bytesEach) const { return count <= remaining() / bytesEach; }
@@ -27,8 +23,8 @@ public:
     {
         if (remaining() < 4)
             return false;
-        out = uint32_t(data_[offset_]) | uint32_t(data_[offset_ + 1]) << 8 | uint32_t(data_[offset_ + 2]) << 16
-            | uint32_t(data_[offset_ + 3]) << 24;
+        out = uint32_t(data_[offset_]) | uint32_t(data_[offset_ + 1]) << 8 | uint32_t(data_[offset_ + 2]) << 16 |
+              uint32_t(data_[offset_ + 3]) << 24;
         offset_ += 4;
         return true;
     }
@@ -130,7 +126,7 @@ void addInto(Matrix& into, const Matrix& m)
             into.m[i][k] += m.m[i][k];
 }
 
-}  // namespace
+} // namespace
 
 void growBox(BoundingBox& box, const Vector3& p)
 {
@@ -368,8 +364,8 @@ bool CollisionModel::isValid() const
     for (const ConvexShape& shape : shapes_)
         if (!shape.isValid())
             return false;
-    return boundingBox_.max.x >= boundingBox_.min.x && boundingBox_.max.y >= boundingBox_.min.y
-        && boundingBox_.max.z >= boundingBox_.min.z;
+    return boundingBox_.max.x >= boundingBox_.min.x && boundingBox_.max.y >= boundingBox_.min.y &&
+           boundingBox_.max.z >= boundingBox_.min.z;
 }
 
 float CollisionModel::volume(Vector3* centre) const
@@ -426,4 +422,4 @@ Matrix CollisionModel::inertiaTensor(const Vector3& scale, const Vector3& offset
     return inertia;
 }
 
-}  // namespace Physics
+} // namespace Physics

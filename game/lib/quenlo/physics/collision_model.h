@@ -118,4 +118,4 @@ void growBox(BoundingBox& box, const Vector3& p);
 // The marker box of a box grown point by point: min (1, 1, 1), max (-1, -1, -1).
 inline constexpr BoundingBox kMarkerBox{{1, 1, 1}, {-1, -1, -1}};
 
-}  // namespace Physics
+} // namespace Physics

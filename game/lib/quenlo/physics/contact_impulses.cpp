@@ -63,7 +63,7 @@ float frictionCoefficient(const BodyPhysics* a, const BodyPhysics* b, const Vect
     return clamp01(landscapeFriction + (anisotropic - landscapeFriction) * h);
 }
 
-}  // namespace
+} // namespace
 
 ContactPointTerms computePointTerms(const BodyPhysics* body, const BodyPhysics* other, const CollisionContact& contact,
                                     const Vector3& d)
@@ -170,4 +170,4 @@ void resolveContact(float dt, const CollisionContact& contact, BodyPhysics* a, B
         applyFrictionImpulse(a, b, contact, rel);
 }
 
-}  // namespace Physics
+} // namespace Physics

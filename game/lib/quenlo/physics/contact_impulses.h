@@ -41,4 +41,4 @@ bool computeImpulse(const BodyPhysics* a, const BodyPhysics* b, const CollisionC
 ContactPointTerms computePointTerms(const BodyPhysics* body, const BodyPhysics* other, const CollisionContact& contact,
                                     const Vector3& direction);
 
-}  // namespace Physics
+} // namespace Physics

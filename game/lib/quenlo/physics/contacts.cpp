@@ -97,7 +97,7 @@ CollisionContact pointContact(const Vector3& point, const Vector3& normal, float
     return c;
 }
 
-}  // namespace
+} // namespace
 
 uint32_t collide(WorldConvexShape& a, WorldConvexShape& b, CollisionContact* contacts, uint32_t capacity)
 {
@@ -371,4 +371,4 @@ uint32_t terrainNodeContact(WorldConvexShape& shape, const Vector3& p, const Vec
     return 1;
 }
 
-}  // namespace Physics
+} // namespace Physics

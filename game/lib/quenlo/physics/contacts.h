@@ -49,4 +49,4 @@ uint32_t vertexTerrainContact(WorldConvexShape& shape, const Vector3& localPoint
 uint32_t terrainNodeContact(WorldConvexShape& shape, const Vector3& point, const Vector3& groundNormal,
                             CollisionContact* contacts, uint32_t capacity);
 
-}  // namespace Physics
+} // namespace Physics

@@ -7,4 +7,4 @@ BinaryPtr makeBinaryBlock(const std::string& bytes)
     return BinaryPtr(new BinaryBlock(bytes.data(), bytes.size()));
 }
 
-}  // namespace Physics
+} // namespace Physics

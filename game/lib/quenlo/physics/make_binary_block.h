@@ -11,4 +11,4 @@ namespace Physics {
 // block comes back empty, as BinaryBlock leaves it.
 BinaryPtr makeBinaryBlock(const std::string& bytes);
 
-}  // namespace Physics
+} // namespace Physics

@@ -39,4 +39,4 @@ public:
     virtual double roundTripTime() const = 0;
 };
 
-}  // namespace OV
+} // namespace OV

@@ -36,7 +36,8 @@ void put(std::string& out, size_t offset, const Vector3& v)
     put(out, offset, f, sizeof f);
 }
 
-template <class T> T get(std::string_view in, size_t offset)
+template <class T>
+T get(std::string_view in, size_t offset)
 {
     T value;
     std::memcpy(&value, in.data() + offset, sizeof value);
@@ -48,7 +49,7 @@ Vector3 getVector(std::string_view in, size_t offset)
     return {get<float>(in, offset), get<float>(in, offset + 4), get<float>(in, offset + 8)};
 }
 
-}  // namespace
+} // namespace
 
 PhysicsManager& PhysicsManager::instance()
 {
@@ -65,8 +66,8 @@ PhysicsManager::~PhysicsManager()
 {
     waitForPendingSimulation();
     if (count() != 0)
-        OV_LOGF(Logging::Level::Error, "", "PhysicsManager::~PhysicsManager - some physics objects presents in manager: %d.\n",
-                int(count()));
+        OV_LOGF(Logging::Level::Error, "",
+                "PhysicsManager::~PhysicsManager - some physics objects presents in manager: %d.\n", int(count()));
 }
 
 uint32_t PhysicsManager::takeSlot()
@@ -312,4 +313,4 @@ std::optional<Vector3> PhysicsManager::farseerPhysics(uint64_t id, float time)
     return result;
 }
 
-}  // namespace Physics
+} // namespace Physics

@@ -50,9 +50,8 @@ public:
 
     void callTerrainCollision(uint64_t id);
     void callShipCollision(uint64_t id);
-    void callShipCollisionWith(uint64_t id, uint64_t otherId, const Vector3& ownVelocity,
-                               const Vector3& otherVelocity, const std::vector<Vector3>& points,
-                               const std::vector<Vector3>& otherPoints);
+    void callShipCollisionWith(uint64_t id, uint64_t otherId, const Vector3& ownVelocity, const Vector3& otherVelocity,
+                               const std::vector<Vector3>& points, const std::vector<Vector3>& otherPoints);
 
     // The state dump of a body: 72 bytes, 88 for a ship; empty when the id
     // names no body.
@@ -76,4 +75,4 @@ private:
     uint64_t idCounter_ = 1;
 };
 
-}  // namespace Physics
+} // namespace Physics

@@ -47,7 +47,8 @@ static_assert(std::size(kLandscape) == size_t(LandscapeParam::Count));
 
 // Set on the main thread between simulation jobs and read by the job's
 // worker; relaxed atomics keep each value whole without ordering costs.
-template <size_t N> struct Table {
+template <size_t N>
+struct Table {
     explicit Table(const Entry (&entries)[N])
     {
         for (size_t i = 0; i < N; ++i)
@@ -68,7 +69,8 @@ Table<std::size(kLandscape)>& landscape()
     return table;
 }
 
-template <size_t N, size_t M> bool setIn(const Entry (&entries)[N], Table<M>& table, std::string_view key, float value)
+template <size_t N, size_t M>
+bool setIn(const Entry (&entries)[N], Table<M>& table, std::string_view key, float value)
 {
     for (size_t i = 0; i < N; ++i) {
         if (entries[i].key == key) {
@@ -79,7 +81,7 @@ template <size_t N, size_t M> bool setIn(const Entry (&entries)[N], Table<M>& ta
     return false;
 }
 
-}  // namespace
+} // namespace
 
 float param(Param p)
 {
@@ -106,4 +108,4 @@ std::string_view paramName(LandscapeParam p)
     return kLandscape[size_t(p)].key;
 }
 
-}  // namespace Physics
+} // namespace Physics

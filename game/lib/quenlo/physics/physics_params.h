@@ -52,4 +52,4 @@ bool setPhysicsParam(std::string_view key, float value);
 std::string_view paramName(Param p);
 std::string_view paramName(LandscapeParam p);
 
-}  // namespace Physics
+} // namespace Physics

@@ -31,8 +31,8 @@ bool g_jobPending = false;
 
 bool boxesOverlap(const BoundingBox& a, const BoundingBox& b)
 {
-    return a.max.x >= b.min.x && b.max.x >= a.min.x && a.max.y >= b.min.y && b.max.y >= a.min.y
-        && a.max.z >= b.min.z && b.max.z >= a.min.z;
+    return a.max.x >= b.min.x && b.max.x >= a.min.x && a.max.y >= b.min.y && b.max.y >= a.min.y && a.max.z >= b.min.z &&
+           b.max.z >= a.min.z;
 }
 
 uint32_t collideModels(WorldCollisionModel& a, WorldCollisionModel& b, uint32_t total)
@@ -55,7 +55,7 @@ bool positiveFinite(float v)
     return v > 0.f && std::isfinite(v);
 }
 
-}  // namespace
+} // namespace
 
 void PhysicsSimulationResults::clear()
 {
@@ -386,4 +386,4 @@ void PhysicsSimulator::applyResults(float dt, const std::vector<uint64_t>& shipI
     }
 }
 
-}  // namespace Physics
+} // namespace Physics

@@ -99,4 +99,4 @@ private:
     bool jobPending_ = false;
 };
 
-}  // namespace Physics
+} // namespace Physics

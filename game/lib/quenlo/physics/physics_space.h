@@ -25,4 +25,4 @@ public:
 
 using PhysicsSpacePtr = SmartPointer<PhysicsSpace>;
 
-}  // namespace Physics
+} // namespace Physics

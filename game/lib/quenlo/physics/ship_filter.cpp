@@ -14,7 +14,7 @@ FILE* traceFile()
     return file;
 }
 
-}  // namespace
+} // namespace
 
 void writeTraceLine(const char* format, ...)
 {

@@ -21,7 +21,8 @@ public:
     };
 
     // Element (head + k) mod N is the k-th previous value.
-    template <class T, uint32_t N> struct Ring {
+    template <class T, uint32_t N>
+    struct Ring {
         std::array<T, N> values{};
         uint32_t head = 0;
         uint32_t count = 0;
@@ -42,8 +43,8 @@ public:
     explicit ShipFilter(const OV::ServerRoundTrip* link = nullptr) : link_(link) {}
 
     void reset(double) override {}
-    void input(double time, uint32_t spaceId, uint32_t vehicleId, const Vector3& position,
-               const Vector3& positionError, const float* direction) override;
+    void input(double time, uint32_t spaceId, uint32_t vehicleId, const Vector3& position, const Vector3& positionError,
+               const float* direction) override;
     void output(double time, OV::MovementFilterTarget& target) override;
 
     const Ring<Sample, 3>& samples() const { return samples_; }

@@ -43,7 +43,7 @@ void decompose(const Matrix& m, Vector3& translation, Quaternion& rotation)
     m.decompose(translation, rotation, scale);
 }
 
-}  // namespace
+} // namespace
 
 Vector3 rotateVector(const Quaternion& q, const Vector3& v)
 {
@@ -199,8 +199,8 @@ Matrix ShipMotionsMotor::update(bool calmWaves, bool submerged, float dt, float 
             }
             frontWaveDist_ = seaLevel + heights_[22] - worldPoints_[22].y;
             backWaveDist_ = seaLevel + heights_[1] - worldPoints_[1].y;
-            if (!submerged && surroundings_->hasCameraSpace() && model_ && model_->visible() && blend <= 0.001f
-                && s->shipMasks)
+            if (!submerged && surroundings_->hasCameraSpace() && model_ && model_->visible() && blend <= 0.001f &&
+                s->shipMasks)
                 s->shipMasks->push_back(footprint_ * r);
             if (!submergedMotions && s->shipDeforms)
                 s->shipDeforms->push_back({footprint_ * r, deformValue, body_.mass * 0.001f});
@@ -295,4 +295,4 @@ void ShipMotionsMotor::stepBody(bool calmWaves, bool submerged, const Matrix& n,
     b.inverseInertiaWorld = transposed3(rotation) * b.inverseInertia * rotation;
 }
 
-}  // namespace Physics
+} // namespace Physics

@@ -65,8 +65,8 @@ public:
     static constexpr uint32_t kMaxMotions = 16;
 
     struct Motion {
-        uint32_t type;  // 0 rotation, 1 translation
-        uint32_t axis;  // model x, y or z
+        uint32_t type; // 0 rotation, 1 translation
+        uint32_t axis; // model x, y or z
         float amplitude;
         float period;
         float phase;
@@ -149,4 +149,4 @@ private:
 // v rotated by the unit quaternion q.
 Vector3 rotateVector(const Quaternion& q, const Vector3& v);
 
-}  // namespace Physics
+} // namespace Physics

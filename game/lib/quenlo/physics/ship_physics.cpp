@@ -83,7 +83,7 @@ float coast(float vStart, float vStop, float mass, float distance, float k)
     }
 }
 
-}  // namespace
+} // namespace
 
 MapBorderSettings mapBorderSettings()
 {
@@ -159,10 +159,8 @@ Vector3 ShipPhysics::rightAxis() const
 float ShipPhysics::rollAngle() const
 {
     const Quaternion& q = rotation;
-    const Vector3 r0{1.f - 2.f * (q.y * q.y + q.z * q.z), 2.f * (q.x * q.y + q.w * q.z),
-                     2.f * (q.x * q.z - q.w * q.y)};
-    const Vector3 r2{2.f * (q.x * q.z + q.w * q.y), 2.f * (q.y * q.z - q.w * q.x),
-                     1.f - 2.f * (q.x * q.x + q.y * q.y)};
+    const Vector3 r0{1.f - 2.f * (q.y * q.y + q.z * q.z), 2.f * (q.x * q.y + q.w * q.z), 2.f * (q.x * q.z - q.w * q.y)};
+    const Vector3 r2{2.f * (q.x * q.z + q.w * q.y), 2.f * (q.y * q.z - q.w * q.x), 1.f - 2.f * (q.x * q.x + q.y * q.y)};
     const float len = std::sqrt(r2.x * r2.x + r2.z * r2.z);
     const float c = (r0.x * r2.z - r0.z * r2.x) / len;
     if (c <= -1.f)
@@ -392,8 +390,8 @@ void ShipPhysics::applyForces(float dt, const Vector3& forward, const Vector3& s
     const float speedFactor = ship.rotLimitLinSpeed > 1e-6f ? clampf(speed / ship.rotLimitLinSpeed, 0.f, 1.f) : 1.f;
 
     if (ship.maxRudderAngle > 1e-6f) {
-        const float torque = std::fabs(ship.rudderAngle) * (speedFactor * speedFactor * speedFactor) * e
-            * ship.rudderPower / (ship.maxRudderAngle * ship.maxRudderAngle);
+        const float torque = std::fabs(ship.rudderAngle) * (speedFactor * speedFactor * speedFactor) * e *
+                             ship.rudderPower / (ship.maxRudderAngle * ship.maxRudderAngle);
         angularVelocity.y -= torque / mass * dt * direction;
     }
 
@@ -401,8 +399,8 @@ void ShipPhysics::applyForces(float dt, const Vector3& forward, const Vector3& s
     const float pushAngle = ramp(std::fabs(e), ship.pushingMinRudderAngle, ship.pushingMaxRudderAngle);
     const Vector3 right = normalisedOrZero({sideways.x, 0.f, sideways.z});
     const float worldScale = param(Param::WorldScale);
-    const Vector3 impulse = right
-        * (dt * (push * push * push) * ship.pushingAmount * pushAngle * signOf(e) * worldScale);
+    const Vector3 impulse =
+        right * (dt * (push * push * push) * ship.pushingAmount * pushAngle * signOf(e) * worldScale);
     applyImpulse(impulse, Vector3{position.x, position.y + ship.pushHeight, position.z} * worldScale);
 
     float wing;
@@ -448,16 +446,15 @@ void ShipPhysics::simulateBuoyancy(float dt, const Vector3& forward, const Vecto
 
     const float k = 0.5f - 0.5f * clampf(position.y, -1.f, 1.f);
 
-    const bool hovering = std::sqrt(linearVelocity.x * linearVelocity.x + linearVelocity.z * linearVelocity.z) <= 1.f
-        && std::fabs(linearVelocity.y) >= 0.1f;
-    const float aim = hovering
-        ? ship.baseBuoyancyAngle
-        : signOf(dot(forward, divide(linearVelocity, length(linearVelocity)))) * ship.underwaterMaxRudderAngle;
+    const bool hovering = std::sqrt(linearVelocity.x * linearVelocity.x + linearVelocity.z * linearVelocity.z) <= 1.f &&
+                          std::fabs(linearVelocity.y) >= 0.1f;
+    const float aim =
+        hovering ? ship.baseBuoyancyAngle
+                 : signOf(dot(forward, divide(linearVelocity, length(linearVelocity)))) * ship.underwaterMaxRudderAngle;
     ship.diveAngle = (1.f - dt) * ship.diveAngle + dt * aim;
     ship.targetPitch = -(ship.currentBuoyancyRudder * ship.diveAngle);
 
-    angularVelocity = angularVelocity
-        + right * ((pitchAngle() - ship.targetPitch) * ship.stability * (-10.f * k) * dt);
+    angularVelocity = angularVelocity + right * ((pitchAngle() - ship.targetPitch) * ship.stability * (-10.f * k) * dt);
 
     const float roll = rollAngle();
     const float e = roll - ship.targetRoll;
@@ -469,8 +466,8 @@ void ShipPhysics::simulateBuoyancy(float dt, const Vector3& forward, const Vecto
             if (rotation.dot(rotation) > kFloatEpsilon)
                 local = rotate(rotation.inverse(), angularVelocity);
             OV_LOGF(Logging::Level::Debug, "Other",
-                    "time: %.6f, dt: %.3f, diff: %+f, acc: %+f, vel: %+f, rollVel: %f roll: %+e", processSeconds(),
-                    dt, e, a, a * dt, local.z, roll);
+                    "time: %.6f, dt: %.3f, diff: %+f, acc: %+f, vel: %+f, rollVel: %f roll: %+e", processSeconds(), dt,
+                    e, a, a * dt, local.z, roll);
         }
     }
 }
@@ -588,4 +585,4 @@ float findDragCoef(float vStart, float vStop, float mass, float distance)
     }
 }
 
-}  // namespace Physics
+} // namespace Physics

@@ -13,7 +13,7 @@ struct MapBorderSettings {
     float resetTime = 60.f;
     float minSlowFactor = 0.25f;
     float slowRate = 0.025f;
-    float escapeAngle = 30.f;  // degrees
+    float escapeAngle = 30.f; // degrees
 };
 
 MapBorderSettings mapBorderSettings();
@@ -77,9 +77,9 @@ public:
         float holdEnginePower, rotLimitLinSpeed, pushingMinLinSpeed, pushingMaxLinSpeed, pushingAmount,
             pushingMinRudderAngle, pushingMaxRudderAngle, rollEffect, underwaterRollEffect, baseBuoyancyAngle,
             sideDragCoef, stability, rollDiffToIgnore, buoyancyWaterline;
-        float linEnginePower, desiredLinEnginePower, throttle, engine, inZoneDuration, slowMod, targetRoll,
-            targetPitch, targetSpeed, rudderTarget, pushHeight, buoyancySpeed, diveAngle, deepRudderPosition,
-            deepRudderDirection, deepRudderAmount, waterlineMax, waterlineMin, currentBuoyancyRudder;
+        float linEnginePower, desiredLinEnginePower, throttle, engine, inZoneDuration, slowMod, targetRoll, targetPitch,
+            targetSpeed, rudderTarget, pushHeight, buoyancySpeed, diveAngle, deepRudderPosition, deepRudderDirection,
+            deepRudderAmount, waterlineMax, waterlineMin, currentBuoyancyRudder;
     };
     State ship{};
 
@@ -106,4 +106,4 @@ private:
 // when no coefficient can tell (distance 0 or less with vStart >= vStop).
 float findDragCoef(float vStart, float vStop, float mass, float distance);
 
-}  // namespace Physics
+} // namespace Physics

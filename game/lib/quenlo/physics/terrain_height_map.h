@@ -26,4 +26,4 @@ public:
     virtual Vector3 normalAtNode(int x, int z) const = 0;
 };
 
-}  // namespace Physics
+} // namespace Physics

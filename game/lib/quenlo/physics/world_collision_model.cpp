@@ -45,8 +45,8 @@ void WorldCollisionModel::setTransform(const Matrix& m)
 
 bool WorldCollisionModel::collideSegment(const Vector3& start, const Vector3& end, RayHit& hit)
 {
-    if (!insideHalfOpen(boundingBox_.min, boundingBox_.max, start)
-        && !insideHalfOpen(boundingBox_.min, boundingBox_.max, end) && !boundingBox_.intersectsSegment(start, end))
+    if (!insideHalfOpen(boundingBox_.min, boundingBox_.max, start) &&
+        !insideHalfOpen(boundingBox_.min, boundingBox_.max, end) && !boundingBox_.intersectsSegment(start, end))
         return false;
     float best = kFloatMax;
     RayHit kept;
@@ -153,4 +153,4 @@ void WorldCollisionModel::activateMaterial(uint32_t material)
     }
 }
 
-}  // namespace Physics
+} // namespace Physics

@@ -64,4 +64,4 @@ private:
 // Whether any face of the shape carries the material word.
 bool shapeHasMaterial(const ConvexShape& shape, uint32_t material);
 
-}  // namespace Physics
+} // namespace Physics

@@ -13,7 +13,8 @@ namespace {
 
 // Whether p lies inside the polygon of corners in order (normal n), edges
 // included: outside means strictly beyond some edge.
-template <class Corner> bool insidePolygon(const Vector3& p, size_t count, const Corner& corner, const Vector3& n)
+template <class Corner>
+bool insidePolygon(const Vector3& p, size_t count, const Corner& corner, const Vector3& n)
 {
     for (size_t j = 1; j <= count; ++j) {
         const Vector3& a = corner(j - 1);
@@ -48,7 +49,7 @@ size_t clipBelowWater(const Vector3 (&triangle)[3], Vector3 (&out)[4])
     return count;
 }
 
-}  // namespace
+} // namespace
 
 void WorldConvexShape::init(const ConvexShape& model)
 {
@@ -92,8 +93,8 @@ void WorldConvexShape::updateCache(uint32_t mask)
     }
     if (served & Box) {
         boundingBox = shape->boundingBox;
-        if (boundingBox.max.x >= boundingBox.min.x && boundingBox.max.y >= boundingBox.min.y
-            && boundingBox.max.z >= boundingBox.min.z) {
+        if (boundingBox.max.x >= boundingBox.min.x && boundingBox.max.y >= boundingBox.min.y &&
+            boundingBox.max.z >= boundingBox.min.z) {
             boundingBox.transformBy(transform);
         } else {
             boundingBox = kMarkerBox;
@@ -159,8 +160,8 @@ uint32_t WorldConvexShape::collideSegment(const Vector3& start, const Vector3& e
     const float len = length(d);
     if (!(len > kSmallestNormal))
         return 0;
-    if (!insideHalfOpen(boundingBox.min, boundingBox.max, start)
-        && !insideHalfOpen(boundingBox.min, boundingBox.max, end) && !boundingBox.intersectsSegment(start, end))
+    if (!insideHalfOpen(boundingBox.min, boundingBox.max, start) &&
+        !insideHalfOpen(boundingBox.min, boundingBox.max, end) && !boundingBox.intersectsSegment(start, end))
         return 0;
     return collideRay(start, divide(d, len), len, hits, capacity < 0 ? 0u : uint32_t(capacity));
 }
@@ -262,4 +263,4 @@ bool WorldConvexShape::underwaterVolume(float& volumeOut, Vector3& centreOut)
     return true;
 }
 
-}  // namespace Physics
+} // namespace Physics

@@ -64,4 +64,4 @@ public:
     WorldCollisionModel* worldModel = nullptr;
 };
 
-}  // namespace Physics
+} // namespace Physics

@@ -23,14 +23,13 @@ TEST(CullingVolumeTest, PointCodes)
         uint8_t code;
     };
     const Case cases[] = {
-        {{0, 0, 50}, 0, 0},
-        {{0, 0, 101}, 2, 0},        // beyond far, but the radius reaches back
-        {{0, 0, 101}, 0, 2 * 16},   // beyond far
-        {{0, 0, 0.5f}, 0, 1 * 16},  // before near
-        {{-80, 0, 50}, 0, 1},       // far to the left
-        {{80, 0, 50}, 0, 2},        // far to the right
-        {{0, 80, 50}, 0, 2 * 4},    // above
-        {{0, -80, 50}, 0, 1 * 4},   // below
+        {{0, 0, 50}, 0, 0},        {{0, 0, 101}, 2, 0}, // beyond far, but the radius reaches back
+        {{0, 0, 101}, 0, 2 * 16},                       // beyond far
+        {{0, 0, 0.5f}, 0, 1 * 16},                      // before near
+        {{-80, 0, 50}, 0, 1},                           // far to the left
+        {{80, 0, 50}, 0, 2},                            // far to the right
+        {{0, 80, 50}, 0, 2 * 4},                        // above
+        {{0, -80, 50}, 0, 1 * 4},                       // below
     };
     for (const Case& c : cases)
         EXPECT_EQ(f.classifySphere(c.p, c.radius), c.code) << c.p.x << " " << c.p.y << " " << c.p.z;
@@ -60,7 +59,7 @@ TEST(CullingVolumeTest, BoxResults)
 TEST(CullingVolumeTest, OrthographicDepthComesOutOrdered)
 {
     Matrix projection;
-    projection.orthogonalProjection(20, 10, 1, 50);  // reversed depth: P22 < 0
+    projection.orthogonalProjection(20, 10, 1, 50); // reversed depth: P22 < 0
     ASSERT_LT(projection.m[2][2], 0.f);
     const ViewFrustum f = ViewFrustum::orthographic(Matrix::identity(), projection);
     EXPECT_LE(f.nearZ, f.farZ);
@@ -89,4 +88,4 @@ TEST(CullingVolumeTest, BuildBoundsThePerspectiveView)
     EXPECT_EQ(volume.frustum.farZ, 100);
 }
 
-}  // namespace
+} // namespace

@@ -23,7 +23,7 @@ TEST(MathGeometryTest, ClosestPointOnSegment)
     const Case cases[] = {
         {{5, 5, 5}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}},  // ends coincide
         {{3, 1, 0}, {0, 0, 0}, {2, 0, 0}, {2, 0, 0}},  // beyond B
-        {{-3, 1, 0}, {0, 0, 0}, {2, 0, 0}, {0, 0, 0}},  // before A
+        {{-3, 1, 0}, {0, 0, 0}, {2, 0, 0}, {0, 0, 0}}, // before A
         {{0.5f, 7, 0}, {0, 0, 0}, {2, 0, 0}, {0.5f, 0, 0}},
     };
     for (const Case& c : cases)
@@ -107,7 +107,7 @@ TEST(MathGeometryTest, SegmentThroughASphere)
 {
     auto both = Math::segmentSphereIntersectionPoints({0, 0, 0}, 1, {-3, 0, 0}, {3, 0, 0});
     ASSERT_EQ(both.size(), 2u);
-    expectNear(both[0], {1, 0, 0});  // the far point first
+    expectNear(both[0], {1, 0, 0}); // the far point first
     expectNear(both[1], {-1, 0, 0});
     auto exit = Math::segmentSphereIntersectionPoints({0, 0, 0}, 1, {0, 0, 0}, {3, 0, 0});
     ASSERT_EQ(exit.size(), 1u);
@@ -126,7 +126,7 @@ TEST(MathGeometryTest, InterceptPoints)
     auto ahead = Math::interceptPoint2D({0, 0, 0}, 2, {0, 0, 10}, {1, 0, 0});
     ASSERT_TRUE(ahead);
     const float x = ahead->x;
-    EXPECT_NEAR(std::sqrt(x * x + 100) / 2, x, 1e-3f);  // both arrive at once
+    EXPECT_NEAR(std::sqrt(x * x + 100) / 2, x, 1e-3f); // both arrive at once
     // Faster sideways than the projectile: no 2-D solution, while the 3-D
     // local-frame path answers the target position.
     EXPECT_FALSE(Math::interceptPoint2D({0, 0, 0}, 1, {0, 0, 10}, {5, 0, 0}));
@@ -150,7 +150,7 @@ TEST(MathGeometryTest, RaysAgainstACylinder)
     auto inside = Math::intersectsCylinder(1, base, 4, {0.2f, 1, 0.2f}, {1, 0, 0});
     ASSERT_TRUE(inside);
     expectNear(*inside, {0.2f, 1, 0.2f});
-    EXPECT_FALSE(Math::intersectsCylinder(1, base, 4, {-5, 6, 0}, {1, 0, 0}));  // above it
+    EXPECT_FALSE(Math::intersectsCylinder(1, base, 4, {-5, 6, 0}, {1, 0, 0})); // above it
     auto side = Math::intersectsCylinder(1, base, 4, {-5, 1, 0}, {1, 0, 0});
     ASSERT_TRUE(side);
     expectNear(*side, {-1, 1, 0});
@@ -175,4 +175,4 @@ TEST(MathGeometryTest, PointInPolygon)
     EXPECT_FALSE(Math::checkPointInPolygon({3.5f, 0, 3}, notched));
 }
 
-}  // namespace
+} // namespace

@@ -117,8 +117,9 @@ TEST(KnownPathsTest, FoldersOfThisPlatform)
         getKnownFolderPath(FolderId::Desktop);
         ADD_FAILURE() << "desktop resolved";
     } catch (const Env::KnownPaths::Errors::Failed& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("[Error.KnownPaths.Failed] Failed to get known folder for FOLDERID_Desktop", 0),
-                  0u);
+        EXPECT_EQ(
+            std::string(e.what()).rfind("[Error.KnownPaths.Failed] Failed to get known folder for FOLDERID_Desktop", 0),
+            0u);
     }
 }
 

@@ -43,11 +43,12 @@ Fixture& fixture()
             std::abort();
         }
         std::filesystem::remove_all(root);
-        const std::string xml = "<Type> ARRAY <of> FIXED_DICT <Properties><id><Type> INT32 </Type></id>"
-                                "<speed><Type> FLOAT32 </Type></speed><name><Type> STRING </Type></name>"
-                                "</Properties></of></Type>";
-        f->type = OV::DataType::buildDataType(
-            XMLSection::createFromBinary("Type", new BinaryBlock(xml.data(), xml.size())));
+        const std::string xml =
+            "<Type> ARRAY <of> FIXED_DICT <Properties><id><Type> INT32 </Type></id>"
+            "<speed><Type> FLOAT32 </Type></speed><name><Type> STRING </Type></name>"
+            "</Properties></of></Type>";
+        f->type =
+            OV::DataType::buildDataType(XMLSection::createFromBinary("Type", new BinaryBlock(xml.data(), xml.size())));
         ScriptObject value = ScriptObject::steal(Script::runString(kValue));
         OV::ScriptDataSource source(value);
         MemoryOStream stream;
@@ -57,8 +58,8 @@ Fixture& fixture()
         f->bytes.assign(reinterpret_cast<const char*>(stream.data()), size_t(stream.size()));
         ScriptObject marshal = ScriptObject::steal(PyImport_ImportModule("marshal"));
         f->marshalLoads = ScriptObject::steal(PyObject_GetAttrString(marshal.get(), "loads"));
-        f->marshalled = ScriptObject::steal(PyObject_CallMethod(marshal.get(), const_cast<char*>("dumps"),
-                                                                const_cast<char*>("O"), value.get()));
+        f->marshalled = ScriptObject::steal(
+            PyObject_CallMethod(marshal.get(), const_cast<char*>("dumps"), const_cast<char*>("O"), value.get()));
         return f;
     }();
     return *made;
@@ -107,4 +108,4 @@ void BM_MarshalLoadsSameList(benchmark::State& state)
 }
 BENCHMARK(BM_MarshalLoadsSameList)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
-}  // namespace
+} // namespace

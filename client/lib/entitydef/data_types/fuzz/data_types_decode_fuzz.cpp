@@ -62,10 +62,25 @@ constexpr const char* kFuzzModule =
     "text = Text()\n";
 
 const FuzzType kinds[] = {
-    {"UINT8", true},          {"INT8", true},     {"UINT16", true},  {"INT16", true},    {"INT32", true},
-    {"UINT32", true},         {"INT64", true},    {"UINT64", true},  {"FLOAT32", false}, {"FLOAT64", false},
-    {"STRING", true},         {"FILEPATH", true}, {"BLOB", true},    {"UNICODE_STRING", false},
-    {"VECTOR2", false},       {"VECTOR3", false}, {"VECTOR4", false}, {"PYTHON", false}, {"MAILBOX", false},
+    {"UINT8", true},
+    {"INT8", true},
+    {"UINT16", true},
+    {"INT16", true},
+    {"INT32", true},
+    {"UINT32", true},
+    {"INT64", true},
+    {"UINT64", true},
+    {"FLOAT32", false},
+    {"FLOAT64", false},
+    {"STRING", true},
+    {"FILEPATH", true},
+    {"BLOB", true},
+    {"UNICODE_STRING", false},
+    {"VECTOR2", false},
+    {"VECTOR3", false},
+    {"VECTOR4", false},
+    {"PYTHON", false},
+    {"MAILBOX", false},
     {"<Type> ARRAY <of> FIXED_DICT <AllowNone> true </AllowNone><Properties> <a><Type> INT16 </Type></a>"
      "<s><Type> STRING </Type></s></Properties></of></Type>",
      true},
@@ -81,7 +96,7 @@ const FuzzType kinds[] = {
 };
 std::vector<OV::DataTypePtr> types;
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

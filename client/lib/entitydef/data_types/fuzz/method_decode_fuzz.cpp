@@ -29,7 +29,7 @@ constexpr const char* kMethods[] = {
 };
 std::vector<OV::MethodDescription> methods;
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     for (const char* xml : kMethods) {
         const std::string text = xml;
         OV::MethodDescription method;
-        if (!method.parse("Fuzz", XMLSection::createFromBinary(std::string(), new BinaryBlock(text.data(), text.size())),
+        if (!method.parse("Fuzz",
+                          XMLSection::createFromBinary(std::string(), new BinaryBlock(text.data(), text.size())),
                           OV::MethodDescription::kCell, nullptr)) {
             std::fprintf(stderr, "cannot parse %s\n", xml);
             std::abort();

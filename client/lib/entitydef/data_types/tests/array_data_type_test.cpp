@@ -134,12 +134,14 @@ TEST(ArrayDataType, AFixedArrayKeepsItsLength)
     EXPECT_EQ(eval("(f.__setslice__(0, 3, [4, 5, 6]), f)[1]"), "[4, 5, 6]");
     ScopedCapture capture;
     EXPECT_EQ(eval("f.append(1)"), "TypeError: Failed to set slice");
-    const auto wrongSize = capture.matching("PyArrayDataInstance::setSlice: slice assignment would create array of "
-                                            "wrong size");
+    const auto wrongSize = capture.matching(
+        "PyArrayDataInstance::setSlice: slice assignment would create array of "
+        "wrong size");
     ASSERT_EQ(wrongSize.size(), 1u);
     EXPECT_EQ(wrongSize[0].level, Logging::Level::Info);
-    EXPECT_EQ(eval("setattr(f, 'strictSize', 1)"), "TypeError: Sorry, the attribute strictSize in PyArrayDataInstance "
-                                                   "is read-only");
+    EXPECT_EQ(eval("setattr(f, 'strictSize', 1)"),
+              "TypeError: Sorry, the attribute strictSize in PyArrayDataInstance "
+              "is read-only");
     EXPECT_EQ(eval("f.__imul__(2)"), "TypeError: PyArrayDataInstance repetition with *= would yield wrong size array");
 }
 
@@ -219,7 +221,7 @@ TEST(ArrayDataType, ServerChangesReplaceElementsAndSlices)
     EXPECT_EQ(repr(array.childScriptKey(2)), "2");
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -250,4 +252,4 @@ TEST(ArrayDataType, PlainListsAreOwnedThroughTheSharedListOwner)
     EXPECT_EQ(capture.matching("ArrayDataType::asOwner: Not implemented for iOS.").size(), 1u);
 }
 
-}  // namespace
+} // namespace

@@ -34,7 +34,8 @@ public:
 
 void writeDefinition(const std::string& path, const std::string& content)
 {
-    const std::filesystem::path file = std::filesystem::path(EntityDefTest::resourceRoot()) / "scripts/test_defs" / path;
+    const std::filesystem::path file =
+        std::filesystem::path(EntityDefTest::resourceRoot()) / "scripts/test_defs" / path;
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file) << content;
 }
@@ -44,17 +45,19 @@ TEST(BaseUserDataObjectDescription, ReadsParentsThenInterfacesThenItsOwnProperti
     writeDefinition("Grand.def", "<root><Properties><a><Type> INT8 </Type></a></Properties></root>");
     writeDefinition("Parent.def",
                     "<root><Parent> Grand </Parent><Properties><b><Type> INT8 </Type></b></Properties></root>");
-    writeDefinition("Child.def", "<root><Parent> Parent </Parent><Implements><Interface> Missing </Interface>"
-                                 "<Interface> Named </Interface></Implements><Properties><c><Type> STRING </Type></c>"
-                                 "<a><Type> INT16 </Type></a></Properties></root>");
+    writeDefinition("Child.def",
+                    "<root><Parent> Parent </Parent><Implements><Interface> Missing </Interface>"
+                    "<Interface> Named </Interface></Implements><Properties><c><Type> STRING </Type></c>"
+                    "<a><Type> INT16 </Type></a></Properties></root>");
     writeDefinition("interfaces/Named.def",
                     "<root><Properties><p><Type> PYTHON <Default> 5 </Default></Type></p></Properties></root>");
 
     ScopedCapture capture;
     TestDescription description;
     EXPECT_FALSE(description.parse("Child", nullptr)) << "a missing interface fails the parse";
-    EXPECT_EQ(capture.matching("BaseUserDataObjectDescription::parseImplements: Failed parsing interface Missing\n").size(),
-              1u);
+    EXPECT_EQ(
+        capture.matching("BaseUserDataObjectDescription::parseImplements: Failed parsing interface Missing\n").size(),
+        1u);
     EXPECT_EQ(description.name(), "Child");
     std::string names;
     for (const OV::DataDescription& property : description.properties()) {
@@ -74,9 +77,9 @@ TEST(BaseUserDataObjectDescription, ReadsParentsThenInterfacesThenItsOwnProperti
         << "p keeps its initial value when its text does not convert";
 
     EXPECT_FALSE(TestDescription().parse("Nowhere", nullptr));
-    EXPECT_EQ(capture.matching("BaseUserDataObjectDescription::parse: Could not open scripts/test_defs/Nowhere.def\n")
-                  .size(),
-              1u);
+    EXPECT_EQ(
+        capture.matching("BaseUserDataObjectDescription::parse: Could not open scripts/test_defs/Nowhere.def\n").size(),
+        1u);
 }
 
-}  // namespace
+} // namespace

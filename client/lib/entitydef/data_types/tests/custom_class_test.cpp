@@ -16,9 +16,10 @@ using Logging::testing::ScopedCapture;
 
 OV::DataTypePtr pointType(const char* implementedBy)
 {
-    const std::string xml = std::string("<Type> FIXED_DICT <Properties><x><Type> INT32 </Type></x>"
-                                        "<y><Type> INT32 </Type><Persistent> false </Persistent></y></Properties>"
-                                        "<implementedBy> ") +
+    const std::string xml = std::string(
+                                "<Type> FIXED_DICT <Properties><x><Type> INT32 </Type></x>"
+                                "<y><Type> INT32 </Type><Persistent> false </Persistent></y></Properties>"
+                                "<implementedBy> ") +
                             implementedBy + " </implementedBy></Type>";
     BinaryPtr block(new BinaryBlock(xml.data(), xml.size()));
     return OV::DataType::buildDataType(XMLSection::createFromBinary("Type", block));
@@ -71,9 +72,9 @@ TEST(FixedDictCustomClass, AClassMayStreamItsOwnBytes)
                   .size(),
               1u);
     EXPECT_FALSE(TypeTest::read(*type, "\x05PP"));
-    EXPECT_EQ(capture.matching("FixedDictDataType::createFromStreamCustom: Not enough data on stream to read value\n")
-                  .size(),
-              1u);
+    EXPECT_EQ(
+        capture.matching("FixedDictDataType::createFromStreamCustom: Not enough data on stream to read value\n").size(),
+        1u);
 }
 
 TEST(FixedDictCustomClass, HalfAStreamFormIsDroppedOnce)
@@ -129,4 +130,4 @@ TEST(FixedDictCustomClass, AModuleThatCannotBeImportedYetIsTriedAtFirstUse)
               1u);
 }
 
-}  // namespace
+} // namespace

@@ -33,7 +33,7 @@ Parsed parse(const std::string& keys, int32_t options = 0, int* counter = nullpt
 
 TEST(DataDescription, FlagsNameOneCombinationExactly)
 {
-    OV::DataType::buildDataType(TypeTest::typeSection("INT8"));  // the aliases load outside the captures
+    OV::DataType::buildDataType(TypeTest::typeSection("INT8")); // the aliases load outside the captures
     const std::tuple<const char*, bool, int32_t> cases[] = {
         {"<Type> INT8 </Type><Flags> ALL_CLIENTS </Flags>", true, 0x107},
         {"<Type> INT8 </Type><Flags> ALL_CLIENTS </Flags><ExposedForReplay> false </ExposedForReplay>", true, 0x07},
@@ -66,13 +66,15 @@ TEST(DataDescription, IdentifiersAreIndexedAndMustBePersistent)
     ScopedCapture capture;
     EXPECT_FALSE(parse("<Type> INT8 </Type><Flags> BASE </Flags><Identifier> true </Identifier>").ok);
     EXPECT_EQ(capture.matching("DataDescription::parse: hp must be persistent to be indexed\n").size(), 1u);
-    const Parsed unique = parse("<Type> INT8 </Type><Flags> BASE </Flags><Identifier> true </Identifier>"
-                                "<Persistent> true </Persistent>");
+    const Parsed unique = parse(
+        "<Type> INT8 </Type><Flags> BASE </Flags><Identifier> true </Identifier>"
+        "<Persistent> true </Persistent>");
     ASSERT_TRUE(unique.ok);
     EXPECT_EQ(unique.description.indexType(), 1);
     EXPECT_TRUE(unique.description.isIdentifier());
-    const Parsed none = parse("<Type> INT8 </Type><Flags> BASE </Flags><Identifier> true </Identifier>"
-                              "<Indexed> false </Indexed>");
+    const Parsed none = parse(
+        "<Type> INT8 </Type><Flags> BASE </Flags><Identifier> true </Identifier>"
+        "<Indexed> false </Indexed>");
     ASSERT_TRUE(none.ok);
     EXPECT_EQ(none.description.indexType(), 0);
 }
@@ -100,18 +102,20 @@ TEST(DataDescription, MemberKeysSetTheDeliveryOptions)
               1u);
 
     int counter = 3;
-    const Parsed own = parse("<Type> INT8 </Type><Flags> OWN_CLIENT </Flags><SendLatestOnly> true </SendLatestOnly>"
-                             "<IsReliable> false </IsReliable>",
-                             0, &counter);
+    const Parsed own = parse(
+        "<Type> INT8 </Type><Flags> OWN_CLIENT </Flags><SendLatestOnly> true </SendLatestOnly>"
+        "<IsReliable> false </IsReliable>",
+        0, &counter);
     ASSERT_TRUE(own.ok);
     EXPECT_TRUE(own.description.hasDeliveryOptions());
     EXPECT_EQ(own.description.latestEventIndex(), -1);
     EXPECT_EQ(capture.matching("DataDescription::parse: Ship.hp is unreliable but does not have SendLatestOnly set.\n")
                   .size(),
               1u);
-    const Parsed others = parse("<Type> INT8 </Type><Flags> ALL_CLIENTS </Flags><SendLatestOnly> true "
-                                "</SendLatestOnly>",
-                                0, &counter);
+    const Parsed others = parse(
+        "<Type> INT8 </Type><Flags> ALL_CLIENTS </Flags><SendLatestOnly> true "
+        "</SendLatestOnly>",
+        0, &counter);
     EXPECT_EQ(others.description.latestEventIndex(), 3);
     EXPECT_EQ(counter, 4);
 }
@@ -133,8 +137,9 @@ TEST(DataDescription, SpacePropertiesAndTags)
 
 TEST(DataDescription, StreamSizeAndDigestOfAVariableClientProperty)
 {
-    const Parsed wide = parse("<Type> STRING </Type><Flags> OWN_CLIENT </Flags><VariableLengthHeaderSize> 2 "
-                              "</VariableLengthHeaderSize>");
+    const Parsed wide = parse(
+        "<Type> STRING </Type><Flags> OWN_CLIENT </Flags><VariableLengthHeaderSize> 2 "
+        "</VariableLengthHeaderSize>");
     ASSERT_TRUE(wide.ok);
     EXPECT_EQ(wide.description.streamSize(), -2);
     OV::MD5Calculator md5;
@@ -157,8 +162,9 @@ TEST(DataDescription, InitialValuesAreSharedOnlyForImmutableTypes)
     const Parsed number = parse("<Type> INT8 </Type><Flags> BASE </Flags><Default> 5 </Default>");
     EXPECT_EQ(repr(number.description.initialValue()), "5");
     EXPECT_EQ(number.description.initialValue().get(), number.description.initialValue().get());
-    const Parsed list = parse("<Type> ARRAY <of> INT8 </of></Type><Flags> BASE </Flags><Default><item> 1 </item>"
-                              "</Default>");
+    const Parsed list = parse(
+        "<Type> ARRAY <of> INT8 </of></Type><Flags> BASE </Flags><Default><item> 1 </item>"
+        "</Default>");
     ASSERT_TRUE(list.ok);
     EXPECT_EQ(repr(list.description.initialValue()), "[1]");
     EXPECT_NE(list.description.initialValue().get(), list.description.initialValue().get());
@@ -180,4 +186,4 @@ TEST(DataDescription, ASetterMissingForNestedChangesFallsBackAndIsNotAskedAgain)
     EXPECT_EQ(repr(mapping), "{'hp': 7}");
 }
 
-}  // namespace
+} // namespace

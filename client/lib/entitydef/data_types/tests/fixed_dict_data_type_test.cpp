@@ -79,10 +79,10 @@ TEST(FixedDictDataType, StreamsItsFieldsAfterTheNoneByte)
 
     ScopedCapture capture;
     EXPECT_FALSE(TypeTest::read(*nullable, ""));
-    EXPECT_EQ(capture
-                  .matching("FixedDictStartStreamElement::fromStreamToSink Missing None/values indicator on stream\n")
-                  .size(),
-              1u);
+    EXPECT_EQ(
+        capture.matching("FixedDictStartStreamElement::fromStreamToSink Missing None/values indicator on stream\n")
+            .size(),
+        1u);
     const std::string whole = "\x01\x01\x00\x00\x00\x02"s;
     for (size_t cut = 0; cut < whole.size(); ++cut) {
         EXPECT_FALSE(TypeTest::read(*nullable, whole.substr(0, cut))) << cut;
@@ -124,8 +124,9 @@ TEST(FixedDictDataType, FeedsItsFieldsToTheDigest)
 
 TEST(FixedDictDataType, ValuesBehaveAsFixedDictionariesInScripts)
 {
-    const OV::DataTypePtr type = fromXml(xmlType("<a><Type> INT8 </Type></a><b><Type> STRING </Type></b>"
-                                                 "<keys><Type> INT8 </Type></keys>"));
+    const OV::DataTypePtr type =
+        fromXml(xmlType("<a><Type> INT8 </Type></a><b><Type> STRING </Type></b>"
+                        "<keys><Type> INT8 </Type></keys>"));
     ScriptObject value = TypeTest::read(*type, "\x01\x01x\x05");
     ASSERT_TRUE(value);
     bind("d", value);
@@ -155,7 +156,8 @@ TEST(FixedDictDataType, AFieldChangeInsideAnArrayElementIsNested)
 {
     DataSectionPtr arrayType = TypeTest::typeSection("ARRAY");
     arrayType->newSection("of")->copy(XMLSection::createFromBinary(
-        "of", new BinaryBlock(xmlType("<a><Type> INT8 </Type></a>").data(), xmlType("<a><Type> INT8 </Type></a>").size())));
+        "of",
+        new BinaryBlock(xmlType("<a><Type> INT8 </Type></a>").data(), xmlType("<a><Type> INT8 </Type></a>").size())));
     const OV::DataTypePtr type = OV::DataType::buildDataType(arrayType);
     ASSERT_TRUE(type);
     EXPECT_EQ(type->typeName(), "ARRAY of (FIXED_DICT props a:(INT8))");
@@ -189,25 +191,26 @@ TEST(FixedDictDataType, AFieldChangeInsideAnArrayElementIsNested)
     EXPECT_TRUE(top.nested);
     EXPECT_EQ(top.path, (std::vector<std::pair<int, int>>{{2, 3}}));
 
-    ScriptObject again = type->attach(EntityDefTest::value("p[0]") ? EntityDefTest::value("[p[0]]") : ScriptObject(),
-                                      &top, 0);
+    ScriptObject again =
+        type->attach(EntityDefTest::value("p[0]") ? EntityDefTest::value("[p[0]]") : ScriptObject(), &top, 0);
     ASSERT_TRUE(again);
     bind("q", again);
     EXPECT_EQ(eval("q[0] is p[0]"), "False") << "a value held elsewhere is copied";
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
 TEST(FixedDictDataType, NestsInsideSequencesFromOneSection)
 {
-    const OV::DataTypePtr type = fromXml("<Type> ARRAY <of> FIXED_DICT <AllowNone> true </AllowNone> <Properties> "
-                                         "<a><Type> INT16 </Type></a><s><Type> STRING </Type></s></Properties></of>"
-                                         "</Type>");
+    const OV::DataTypePtr type = fromXml(
+        "<Type> ARRAY <of> FIXED_DICT <AllowNone> true </AllowNone> <Properties> "
+        "<a><Type> INT16 </Type></a><s><Type> STRING </Type></s></Properties></of>"
+        "</Type>");
     ASSERT_TRUE(type);
     EXPECT_EQ(type->typeName(), "ARRAY of (FIXED_DICT [None Allowed] props a:(INT16), s:(STRING))");
     EXPECT_EQ(EntityDefTest::repr(TypeTest::read(*type, "\x02\x01\x05\x00\x01x\x00"s)), "[{a: 5, s: 'x'}, None]");
 }
 
-}  // namespace
+} // namespace

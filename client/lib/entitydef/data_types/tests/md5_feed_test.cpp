@@ -35,12 +35,18 @@ private:
 TEST(DataTypeDigest, EachTypeFeedsItsNameAndSize)
 {
     const std::pair<const char*, std::string> feeds[] = {
-        {"INT32", "{t:Int\0\x04\0\0\0}"s},          {"UINT16", "{t:Uint\0\x02\0\0\0}"s},
-        {"INT8", "{t:Int\0\x01\0\0\0}"s},           {"UINT64", "{t:Uint\0\x08\0\0\0}"s},
-        {"FLOAT32", "{t:Float\0}"s},                {"FLOAT64", "{t:Float64\0}"s},
-        {"STRING", "{t:String\0}"s},                {"FILEPATH", "{t:String\0}"s},
-        {"BLOB", "{t:Blob\0}"s},                    {"UNICODE_STRING", "{t:UnicodeString\0}"s},
-        {"VECTOR3", "{t:Vector\0\x03\0\0\0}"s},     {"VECTOR4", "{t:Vector\0\x04\0\0\0}"s},
+        {"INT32", "{t:Int\0\x04\0\0\0}"s},
+        {"UINT16", "{t:Uint\0\x02\0\0\0}"s},
+        {"INT8", "{t:Int\0\x01\0\0\0}"s},
+        {"UINT64", "{t:Uint\0\x08\0\0\0}"s},
+        {"FLOAT32", "{t:Float\0}"s},
+        {"FLOAT64", "{t:Float64\0}"s},
+        {"STRING", "{t:String\0}"s},
+        {"FILEPATH", "{t:String\0}"s},
+        {"BLOB", "{t:Blob\0}"s},
+        {"UNICODE_STRING", "{t:UnicodeString\0}"s},
+        {"VECTOR3", "{t:Vector\0\x03\0\0\0}"s},
+        {"VECTOR4", "{t:Vector\0\x04\0\0\0}"s},
         {"PYTHON", "{t:Python\0}"s},
     };
     for (const auto& [name, expected] : feeds) {
@@ -62,4 +68,4 @@ TEST(DataTypeDigest, AMailboxFeedsNothingAndIsReported)
     EXPECT_EQ(reported[0].category, "DataTypes");
 }
 
-}  // namespace
+} // namespace

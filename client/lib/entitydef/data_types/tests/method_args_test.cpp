@@ -67,7 +67,8 @@ TEST(MethodArgs, ChecksScriptArgumentTuples)
         {"(1, 2)", "Method f requires exactly 1 argument; 2 given"},
         {"(300,)", "Method f, argument 1: Expected INT8, got value 300"},
         {"('x',)", "Method f, argument 1: Expected INT8, str found"},
-        {"(type('Odd', (int,), {'__str__': lambda self: 1 / 0})(300),)", "Method f, argument 1: Expected INT8, Odd found"},
+        {"(type('Odd', (int,), {'__str__': lambda self: 1 / 0})(300),)",
+         "Method f, argument 1: Expected INT8, Odd found"},
     };
     ScopedCapture quiet;
     for (const auto& [args, message] : cases) {
@@ -135,4 +136,4 @@ TEST(MethodArgs, MergesKeywordsIntoDeclaredOrder)
     EXPECT_EQ(pendingError(), "Method takes exactly 2 arguments (1 given)");
 }
 
-}  // namespace
+} // namespace

@@ -30,7 +30,7 @@ Parsed parseMethod(const std::string& body, int kind, const std::string& compone
 
 TEST(MethodDescription, ExposureVersionScopeAndHints)
 {
-    OV::DataType::buildDataType(TypeTest::typeSection("INT8"));  // the aliases load outside the captures
+    OV::DataType::buildDataType(TypeTest::typeSection("INT8")); // the aliases load outside the captures
     EXPECT_EQ(parseMethod("<Exposed/>", OV::MethodDescription::kCell).method.flags(), 1 | 4 | 8);
     EXPECT_EQ(parseMethod("<Exposed> ALL_CLIENTS </Exposed>", OV::MethodDescription::kCell).method.flags(), 1 | 4);
     EXPECT_EQ(parseMethod("<Exposed> OWN_CLIENT </Exposed>", OV::MethodDescription::kBase).method.flags(), 2 | 8);
@@ -43,8 +43,8 @@ TEST(MethodDescription, ExposureVersionScopeAndHints)
                       .size(),
                   1u);
         EXPECT_FALSE(parseMethod("<Exposed/>", OV::MethodDescription::kClient).ok);
-        EXPECT_EQ(capture.matching("MethodDescription::parse: Unable to use <Exposed> tag in client method f.\n").size(),
-                  1u);
+        EXPECT_EQ(
+            capture.matching("MethodDescription::parse: Unable to use <Exposed> tag in client method f.\n").size(), 1u);
         EXPECT_FALSE(parseMethod("<version> 65536 </version>", OV::MethodDescription::kBase).ok);
         EXPECT_FALSE(parseMethod("<scope> WIDE </scope>", OV::MethodDescription::kBase).ok);
         EXPECT_FALSE(parseMethod("<HasReliableRetry> true </HasReliableRetry>", OV::MethodDescription::kCell).ok);
@@ -57,10 +57,12 @@ TEST(MethodDescription, ExposureVersionScopeAndHints)
     EXPECT_EQ(parseMethod("<scope> MULTI_CLUSTER </scope>", OV::MethodDescription::kBase).method.scope(), 1);
     EXPECT_TRUE(parseMethod("<version> 70000 </version><scope> x </scope>", OV::MethodDescription::kCell).ok)
         << "only base methods read them";
-    EXPECT_EQ(parseMethod("<DetailDistance> 10 </DetailDistance>", OV::MethodDescription::kCell).method.detailDistanceSq(),
-              100.f);
+    EXPECT_EQ(
+        parseMethod("<DetailDistance> 10 </DetailDistance>", OV::MethodDescription::kCell).method.detailDistanceSq(),
+        100.f);
     EXPECT_EQ(parseMethod("", OV::MethodDescription::kCell).method.detailDistanceSq(), FLT_MAX);
-    EXPECT_EQ(parseMethod("<delegate> d </delegate>", OV::MethodDescription::kCell).method.delegateName(), "") << "an element, not the attribute";
+    EXPECT_EQ(parseMethod("<delegate> d </delegate>", OV::MethodDescription::kCell).method.delegateName(), "")
+        << "an element, not the attribute";
     EXPECT_EQ(parseMethod("<Delegate> d </Delegate>", OV::MethodDescription::kCell).method.delegateName(), "d");
 }
 
@@ -78,11 +80,14 @@ TEST(MethodDescription, ArgumentsReturnValuesAndMulticast)
     EXPECT_EQ(twoWay.method.returnValues().size(), 0u);
 
     ScopedCapture capture;
-    EXPECT_TRUE(parseMethod("<IsMulticast> true </IsMulticast><ReturnValues/>", OV::MethodDescription::kClient, "comp").ok);
+    EXPECT_TRUE(
+        parseMethod("<IsMulticast> true </IsMulticast><ReturnValues/>", OV::MethodDescription::kClient, "comp").ok);
     EXPECT_FALSE(parseMethod("<IsMulticast> true </IsMulticast><ReturnValues/>", OV::MethodDescription::kClient).ok);
     EXPECT_EQ(capture.matching("<IsMulticast> tag is ignored.").size(), 1u);
-    EXPECT_FALSE(parseMethod("<IsAlwaysActive> true </IsAlwaysActive>", OV::MethodDescription::kClient).method.isAlwaysActive());
-    EXPECT_TRUE(parseMethod("<IsAlwaysActive> true </IsAlwaysActive>", OV::MethodDescription::kClient, "c").method.isAlwaysActive());
+    EXPECT_FALSE(
+        parseMethod("<IsAlwaysActive> true </IsAlwaysActive>", OV::MethodDescription::kClient).method.isAlwaysActive());
+    EXPECT_TRUE(parseMethod("<IsAlwaysActive> true </IsAlwaysActive>", OV::MethodDescription::kClient, "c")
+                    .method.isAlwaysActive());
     const Parsed event = parseMethod("", OV::MethodDescription::kBase | OV::MethodDescription::kEvent);
     EXPECT_TRUE(event.ok) << "an event without fields has no arguments";
     EXPECT_EQ(event.method.args().size(), 0u);
@@ -91,7 +96,8 @@ TEST(MethodDescription, ArgumentsReturnValuesAndMulticast)
 TEST(MethodDescription, MessageIdsSpreadOverSharedIdsBeyondTheRange)
 {
     const std::pair<int, int> range{100, 109};
-    const std::tuple<int, int, int> cases[] = {{7, 107, -1}, {8, 108, 0}, {263, 108, 255}, {264, 109, 0}, {299, 109, 35}};
+    const std::tuple<int, int, int> cases[] = {
+        {7, 107, -1}, {8, 108, 0}, {263, 108, 255}, {264, 109, 0}, {299, 109, 35}};
     for (const auto& [id, message, sub] : cases) {
         OV::MethodDescription method;
         method.setExposedMsgID(id, 300, &range);
@@ -135,9 +141,11 @@ TEST(EntityMethodDescriptions, LoadsOnceAndRefusesWhatClientsCannotSend)
     EXPECT_EQ(component.find("b")->componentName(), "comp");
     ScopedCapture capture;
     EXPECT_EQ(component.exposedMethod(8), nullptr);
-    EXPECT_EQ(capture.matching("EntityMethodDescriptions::exposedMethod: Given exposed method id 8 is out of range of [5, 8).")
-                  .size(),
-              1u);
+    EXPECT_EQ(
+        capture
+            .matching("EntityMethodDescriptions::exposedMethod: Given exposed method id 8 is out of range of [5, 8).")
+            .size(),
+        1u);
 
     OV::EntityMethodDescriptions clash;
     EXPECT_FALSE(clash.loadDataSection(xmlSection("<root><a><Arg> INT8 </Arg></a><a><Arg> INT16 </Arg></a></root>"),
@@ -149,15 +157,16 @@ TEST(EntityMethodDescriptions, LoadsOnceAndRefusesWhatClientsCannotSend)
               1u);
 
     OV::EntityMethodDescriptions unsafe;
-    EXPECT_FALSE(unsafe.loadDataSection(
-        xmlSection("<root><m><Arg> MAILBOX </Arg></m><p><Arg> PYTHON </Arg></p></root>"),
-        OV::MethodDescription::kClient, "Ship", nullptr));
+    EXPECT_FALSE(
+        unsafe.loadDataSection(xmlSection("<root><m><Arg> MAILBOX </Arg></m><p><Arg> PYTHON </Arg></p></root>"),
+                               OV::MethodDescription::kClient, "Ship", nullptr));
     EXPECT_EQ(capture.matching("Ship.m is a client method that takes a MAILBOX arg").size(), 1u);
-    EXPECT_EQ(capture.matching("Ship.p is a client method that takes a PYTHON arg (potential security hole)\n").size(), 1u);
+    EXPECT_EQ(capture.matching("Ship.p is a client method that takes a PYTHON arg (potential security hole)\n").size(),
+              1u);
     EXPECT_EQ(unsafe.size(), 2u);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -179,13 +188,17 @@ TEST(MethodDescription, TwoWayRepliesGiveValuesOrErrorObjects)
     EXPECT_EQ(reply(one.method, "\x00\x05"s), "(5,)");
     EXPECT_EQ(reply(none.method, "\x00"s), "None");
     EXPECT_EQ(reply(one.method, "\x01\x0aValueError\x00"s), "error TwoWayError('ValueError', ())");
-    const std::string pickled = "\x80\x02U\x01xq\x01\x85q\x02."s;  // ('x',)
-    EXPECT_EQ(reply(one.method, "\x01\x03" "Bad"s + char(pickled.size()) + pickled), "error TwoWayError('Bad', ('x',))");
+    const std::string pickled = "\x80\x02U\x01xq\x01\x85q\x02."s; // ('x',)
+    EXPECT_EQ(reply(one.method,
+                    "\x01\x03"
+                    "Bad"s +
+                        char(pickled.size()) + pickled),
+              "error TwoWayError('Bad', ('x',))");
     ScopedCapture quiet;
     EXPECT_EQ(reply(one.method, "\x00"s), "<empty>") << "values that cannot be read";
 }
 
-}  // namespace
+} // namespace
 
 #include "entitydef/two_way_reply.h"
 
@@ -232,4 +245,4 @@ TEST(TwoWayReply, ResolvesTheFutureWithValuesOrTheErrorObject)
     EXPECT_EQ(outcome(*future), "TwoWayError('OVMercuryError', ('REASON_TIMER_EXPIRED',))");
 }
 
-}  // namespace
+} // namespace

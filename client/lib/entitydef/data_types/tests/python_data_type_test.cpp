@@ -40,7 +40,9 @@ TEST(PythonDataType, AZeroLengthEntryIsNoValue)
 {
     ScopedCapture capture;
     EXPECT_FALSE(TypeTest::read(*build("PYTHON"), "\x00"s));
-    EXPECT_FALSE(TypeTest::read(*build("PYTHON"), "\x05" "ab"));
+    EXPECT_FALSE(TypeTest::read(*build("PYTHON"),
+                                "\x05"
+                                "ab"));
     const auto reported =
         capture.matching("PythonStreamElement::fromStreamToSink: Not enough data on stream to read value\n");
     ASSERT_EQ(reported.size(), 2u);
@@ -74,4 +76,4 @@ TEST(PythonDataType, OrdinaryValuesAreNotWritten)
     EXPECT_EQ(type->clientSafetyFlags(), 1);
 }
 
-}  // namespace
+} // namespace

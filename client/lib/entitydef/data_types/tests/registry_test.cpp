@@ -16,9 +16,9 @@ using TypeTest::typeSection;
 
 TEST(DataTypeRegistry, EveryBuiltInNameIsRegisteredExactly)
 {
-    for (const char* name : {"MAILBOX", "FLOAT32", "FLOAT64", "UINT8", "UINT16", "INT8", "INT16", "INT32", "UINT32",
-                             "INT64", "UINT64", "STRING", "FILEPATH", "BLOB", "UNICODE_STRING", "VECTOR2", "VECTOR3",
-                             "VECTOR4", "PYTHON"}) {
+    for (const char* name :
+         {"MAILBOX", "FLOAT32", "FLOAT64", "UINT8", "UINT16", "INT8", "INT16", "INT32", "UINT32", "INT64", "UINT64",
+          "STRING", "FILEPATH", "BLOB", "UNICODE_STRING", "VECTOR2", "VECTOR3", "VECTOR4", "PYTHON"}) {
         MetaDataType* metaType = MetaDataType::find(name);
         ASSERT_NE(metaType, nullptr) << name;
         EXPECT_STREQ(metaType->name(), name);
@@ -118,11 +118,12 @@ TEST(DataTypeAliases, AreReadOnceInOrderAndShared)
     EXPECT_EQ(build("Points"), score) << "an alias may name an earlier one";
 
     EXPECT_EQ(build("Score", "9"), score);
-    const auto ignored = capture.matching("DataType::buildDataType: New default value for aliased data type 'Score' "
-                                          "is ignored.");
+    const auto ignored = capture.matching(
+        "DataType::buildDataType: New default value for aliased data type 'Score' "
+        "is ignored.");
     ASSERT_EQ(ignored.size(), 1u);
     EXPECT_EQ(ignored[0].level, Logging::Level::Info);
     EXPECT_EQ(TypeTest::written(*score, "7"), std::string("\x07\x00", 2));
 }
 
-}  // namespace
+} // namespace

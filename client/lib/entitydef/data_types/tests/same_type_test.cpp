@@ -76,4 +76,4 @@ TEST(DataTypeIsSameType, AcceptsExactlyTheValuesTheTypeCanHold)
     }
 }
 
-}  // namespace
+} // namespace

@@ -71,11 +71,15 @@ TEST(DataTypeSections, StreamAndSectionFormsConvertBothWays)
         {"UINT64", "\x01\x02\x03\x04\x05\x06\x07\x08"},
         {"FLOAT32", "\x00\x00\xC0\x3F"s},
         {"FLOAT64", "\x00\x00\x00\x00\x00\x00\x00\xC0"s},
-        {"STRING", "\x03" "abc"},
+        {"STRING",
+         "\x03"
+         "abc"},
         {"BLOB", "\x02\x00\xFF"s},
         {"UNICODE_STRING", "\x02\xC3\xA9"},
         {"VECTOR2", "\x00\x00\x80\x3F\x00\x00\x00\xC0"s},
-        {"PYTHON", "\x03" "abc"},
+        {"PYTHON",
+         "\x03"
+         "abc"},
     };
     for (const auto& [name, bytes] : cases) {
         const OV::DataTypePtr type = build(name);
@@ -151,4 +155,4 @@ TEST(DataTypeHasChanged, ComparesValuesOfImmutableTypesOnly)
     EXPECT_FALSE(capture.matching("ZeroDivisionError").empty());
 }
 
-}  // namespace
+} // namespace

@@ -86,8 +86,9 @@ TEST(TupleDataType, StreamsACountOnlyWhenItsSizeVaries)
     bool ok = true;
     EXPECT_EQ(TypeTest::written(*fixed, "(1, 2)", &ok).size(), 12u) << "the stream keeps its shape";
     EXPECT_FALSE(ok);
-    EXPECT_EQ(capture.matching("SequenceStartStreamElement::fromSourceToStream: Fixed-length sequence reported size "
-                               "2, but datatype expected size 3\n")
+    EXPECT_EQ(capture
+                  .matching("SequenceStartStreamElement::fromSourceToStream: Fixed-length sequence reported size "
+                            "2, but datatype expected size 3\n")
                   .size(),
               1u);
 }
@@ -116,15 +117,17 @@ TEST(TupleDataType, ACountBeyondTheBytesLeftIsRefusedBeforeAnyPlaceIsMade)
 {
     ScopedCapture capture;
     EXPECT_FALSE(TypeTest::read(*tupleOf("INT8"), "\xFF\xFF\xFF\xFF"s));
-    EXPECT_EQ(capture.matching("SequenceStartStreamElement::fromStreamToSink: Count 16777215 is more than the 0 bytes "
-                               "left on the stream\n")
+    EXPECT_EQ(capture
+                  .matching("SequenceStartStreamElement::fromStreamToSink: Count 16777215 is more than the 0 bytes "
+                            "left on the stream\n")
                   .size(),
               1u);
     EXPECT_FALSE(TypeTest::read(*tupleOf("MAILBOX"), "\xFF\xFF\xFF\xFF"s)) << "elements of no bytes are no exception";
     EXPECT_EQ(capture.matching("Count 16777215 is more than the 0 bytes").size(), 2u);
     EXPECT_FALSE(TypeTest::read(*tupleOf("INT8"), "\xFF\x01"s));
-    EXPECT_EQ(capture.matching("SequenceStartStreamElement::fromStreamToSink: Missing size parameter on stream\n").size(),
-              1u);
+    EXPECT_EQ(
+        capture.matching("SequenceStartStreamElement::fromStreamToSink: Missing size parameter on stream\n").size(),
+        1u);
 }
 
 TEST(TupleDataType, RefusesValuesOfTheWrongSizeOrElements)
@@ -199,4 +202,4 @@ TEST(TupleDataType, FeedsItsKindSizeAndElementType)
     EXPECT_EQ(blob.md5().finish(), blobExpected.finish());
 }
 
-}  // namespace
+} // namespace

@@ -34,14 +34,19 @@ const Form forms[] = {
     {"STRING", "''", "\x00"s},
     {"STRING", "'x' * 254", "\xFE" + std::string(254, 'x')},
     {"STRING", "'x' * 255", "\xFF\xFF\x00\x00"s + std::string(255, 'x')},
-    {"FILEPATH", "'a/b'", "\x03" "a/b"},
+    {"FILEPATH", "'a/b'",
+     "\x03"
+     "a/b"},
     {"BLOB", "'\\x00\\xff'", "\x02\x00\xFF"s},
     {"UNICODE_STRING", "u'\\xe9'", "\x02\xC3\xA9"},
-    {"UNICODE_STRING", "u'\\xe9' * 128", "\xFF\x00\x01\x00"s + [] {
-         std::string utf8;
-         for (int i = 0; i < 128; ++i) utf8 += "\xC3\xA9";
-         return utf8;
-     }()},
+    {"UNICODE_STRING", "u'\\xe9' * 128",
+     "\xFF\x00\x01\x00"s +
+         [] {
+             std::string utf8;
+             for (int i = 0; i < 128; ++i)
+                 utf8 += "\xC3\xA9";
+             return utf8;
+         }()},
     {"UNICODE_STRING", "u''", "\x00"s},
     {"VECTOR2", "(1, -2)", "\x00\x00\x80\x3F\x00\x00\x00\xC0"s, "(1, -2)"},
     {"VECTOR3", "[1.5, 2, 3]", "\x00\x00\xC0\x3F\x00\x00\x00\x40\x00\x00\x40\x40"s, "(1.5, 2, 3)"},
@@ -53,7 +58,8 @@ TEST(DataTypeStreamForms, ValuesWriteTheirBytesAndReadBack)
     for (const Form& form : forms) {
         const OV::DataTypePtr type = build(form.type);
         EXPECT_EQ(written(*type, form.expression), form.bytes) << form.type << " " << form.expression;
-        const std::string expected = form.readBack.empty() ? repr(EntityDefTest::value(form.expression)) : form.readBack;
+        const std::string expected =
+            form.readBack.empty() ? repr(EntityDefTest::value(form.expression)) : form.readBack;
         EXPECT_EQ(repr(read(*type, form.bytes)), expected) << form.type << " " << form.expression;
     }
 }
@@ -62,7 +68,7 @@ TEST(DataTypeStreamForms, EveryTruncatedValueFailsWithItsShortStreamText)
 {
     for (const Form& form : forms) {
         const OV::DataTypePtr type = build(form.type);
-        const std::string element = form.type == std::string("BLOB")              ? "BlobStreamElement"
+        const std::string element = form.type == std::string("BLOB")             ? "BlobStreamElement"
                                     : form.type == std::string("UNICODE_STRING") ? "UnicodeStringStreamElement"
                                                                                  : "SimpleStreamElement";
         for (size_t cut = 0; cut < form.bytes.size(); ++cut) {
@@ -76,9 +82,9 @@ TEST(DataTypeStreamForms, EveryTruncatedValueFailsWithItsShortStreamText)
 
 TEST(DataTypeStreamForms, FixedSizesAreKnownWithoutAWalk)
 {
-    const std::pair<const char*, int> sizes[] = {{"INT8", 1},    {"UINT16", 2},  {"INT32", 4},  {"UINT32", 4},
-                                                 {"INT64", 8},   {"UINT64", 8},  {"FLOAT32", 4}, {"FLOAT64", 8},
-                                                 {"VECTOR2", 8}, {"VECTOR4", 16}, {"STRING", -1}, {"PYTHON", -1},
+    const std::pair<const char*, int> sizes[] = {{"INT8", 1},           {"UINT16", 2},   {"INT32", 4},   {"UINT32", 4},
+                                                 {"INT64", 8},          {"UINT64", 8},   {"FLOAT32", 4}, {"FLOAT64", 8},
+                                                 {"VECTOR2", 8},        {"VECTOR4", 16}, {"STRING", -1}, {"PYTHON", -1},
                                                  {"UNICODE_STRING", -1}};
     for (const auto& [name, size] : sizes) {
         EXPECT_EQ(build(name)->fixedStreamSize(), size) << name;
@@ -89,7 +95,7 @@ TEST(DataTypeStreamForms, AValueTheSourceCannotGiveStillKeepsTheStreamsShape)
 {
     ScopedCapture quiet;
     const std::pair<const char*, std::string> cases[] = {
-        {"UINT16", "\x00\x00"s}, {"STRING", "\x00"s}, {"BLOB", "\x00"s}, {"UNICODE_STRING", "\x00"s},
+        {"UINT16", "\x00\x00"s},           {"STRING", "\x00"s}, {"BLOB", "\x00"s}, {"UNICODE_STRING", "\x00"s},
         {"VECTOR2", std::string(8, '\0')},
     };
     for (const auto& [name, bytes] : cases) {
@@ -105,10 +111,11 @@ TEST(DataTypeStreamForms, AValueTooLongForTheLengthPrefixIsRefusedNotCut)
     bool ok = true;
     EXPECT_EQ(written(*build("STRING"), "'x' * 16777216", &ok), "\x00"s);
     EXPECT_FALSE(ok);
-    const auto refused = capture.matching("SimpleStreamElement: A value of 16777216 bytes is too long for its length prefix\n");
+    const auto refused =
+        capture.matching("SimpleStreamElement: A value of 16777216 bytes is too long for its length prefix\n");
     ASSERT_EQ(refused.size(), 1u);
     EXPECT_EQ(refused[0].level, Logging::Level::Error);
     EXPECT_EQ(written(*build("STRING"), "'x' * 16777215").size(), 16777219u);
 }
 
-}  // namespace
+} // namespace

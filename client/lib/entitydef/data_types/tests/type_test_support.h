@@ -155,4 +155,4 @@ inline ScriptObject read(const OV::DataType& type, const std::string& bytes)
     return type.createFromStream(stream, sink, false) ? sink.result() : ScriptObject();
 }
 
-}  // namespace TypeTest
+} // namespace TypeTest

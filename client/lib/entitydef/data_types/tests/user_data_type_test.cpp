@@ -68,7 +68,10 @@ TEST(UserDataType, AValueIsTheOneByteStringItsObjectMakes)
     const OV::DataTypePtr type = userType("Crew.roster");
     EXPECT_EQ(TypeTest::written(*type, "'x' * 254"), "\xFE" + std::string(254, 'x'));
     EXPECT_EQ(TypeTest::written(*type, "'x' * 255"), "\xFF\xFF\x00\x00"s + std::string(255, 'x'));
-    EXPECT_EQ(repr(TypeTest::read(*type, "\x03" "a\0b"s)), "'a\\x00b'");
+    EXPECT_EQ(repr(TypeTest::read(*type,
+                                  "\x03"
+                                  "a\0b"s)),
+              "'a\\x00b'");
     EXPECT_EQ(calls(), "['addToStream', 'addToStream', 'createFromStream']");
 
     ScopedCapture capture;
@@ -78,7 +81,9 @@ TEST(UserDataType, AValueIsTheOneByteStringItsObjectMakes)
     EXPECT_EQ(capture.matching("UserDataType::addObjectToStream: (Crew,roster) Script call did not return a string.\n")
                   .size(),
               1u);
-    EXPECT_FALSE(TypeTest::read(*type, "\x05" "ab"));
+    EXPECT_FALSE(TypeTest::read(*type,
+                                "\x05"
+                                "ab"));
     EXPECT_EQ(
         capture.matching("UserDataType::createObjectFromStream: Not enough data on stream to read value\n").size(), 1u);
     EXPECT_EQ(calls(), "['addToStream']") << "a short stream never reaches the object";
@@ -109,12 +114,16 @@ TEST(UserDataType, SectionConversionsUseTheOptionalFunctionsWhenThereAreAny)
     section->setString("abc");
     MemoryOStream plain;
     ASSERT_TRUE(userType("Crew.roster")->fromSectionToStream(section, plain, false));
-    EXPECT_EQ(TypeTest::bytesOf(plain), "\x03" "abc");
+    EXPECT_EQ(TypeTest::bytesOf(plain),
+              "\x03"
+              "abc");
     EXPECT_EQ(calls(), "['createFromSection', 'addToStream']");
 
     MemoryOStream converted;
     ASSERT_TRUE(userType("Crew.converting")->fromSectionToStream(section, converted, false));
-    EXPECT_EQ(TypeTest::bytesOf(converted), "\x03" "ABC");
+    EXPECT_EQ(TypeTest::bytesOf(converted),
+              "\x03"
+              "ABC");
     DataSectionPtr target(new XMLSection(std::string("value")));
     ASSERT_TRUE(userType("Crew.converting")->fromStreamToSection(converted, target, false));
     EXPECT_EQ(target->asString(), "abc");
@@ -130,4 +139,4 @@ TEST(UserDataType, FeedsItsNamesToTheDigest)
     EXPECT_EQ(md5.md5().finish(), expected.finish());
 }
 
-}  // namespace
+} // namespace

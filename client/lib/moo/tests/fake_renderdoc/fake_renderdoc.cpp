@@ -13,12 +13,30 @@ using OV::RenderDoc::internal::ApiTable;
 FakeRenderDocRecord record;
 ApiTable table;
 
-void setFocusToggleKeys(int*, int) { ++record.keyCalls; }
-void setCaptureKeys(int*, int) { ++record.keyCalls; }
-void maskOverlayBits(uint32_t, uint32_t) { ++record.maskCalls; }
-void shutdownApi() { ++record.shutdowns; }
-void setCaptureFilePathTemplate(const char* pathTemplate) { record.pathTemplate = pathTemplate; }
-uint32_t getNumCaptures() { return static_cast<uint32_t>(record.captures.size()); }
+void setFocusToggleKeys(int*, int)
+{
+    ++record.keyCalls;
+}
+void setCaptureKeys(int*, int)
+{
+    ++record.keyCalls;
+}
+void maskOverlayBits(uint32_t, uint32_t)
+{
+    ++record.maskCalls;
+}
+void shutdownApi()
+{
+    ++record.shutdowns;
+}
+void setCaptureFilePathTemplate(const char* pathTemplate)
+{
+    record.pathTemplate = pathTemplate;
+}
+uint32_t getNumCaptures()
+{
+    return static_cast<uint32_t>(record.captures.size());
+}
 
 uint32_t getCapture(uint32_t index, char* fileName, uint32_t* pathLength, uint64_t* timestamp)
 {
@@ -44,7 +62,10 @@ uint32_t launchReplayUI(uint32_t, const char* commandLine)
     return static_cast<uint32_t>(record.launchedProcessId);
 }
 
-void triggerMultiFrameCapture(uint32_t frames) { record.pendingFrames += frames; }
+void triggerMultiFrameCapture(uint32_t frames)
+{
+    record.pendingFrames += frames;
+}
 
 } // namespace
 
@@ -68,4 +89,7 @@ extern "C" __attribute__((visibility("default"))) int RENDERDOC_GetAPI(int versi
     return 1;
 }
 
-extern "C" __attribute__((visibility("default"))) FakeRenderDocRecord* fakeRenderDocRecord() { return &record; }
+extern "C" __attribute__((visibility("default"))) FakeRenderDocRecord* fakeRenderDocRecord()
+{
+    return &record;
+}

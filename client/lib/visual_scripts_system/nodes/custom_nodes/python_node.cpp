@@ -26,7 +26,7 @@ bool getFromVariable(const Variable& variable, ScriptObject& result)
     return value != nullptr;
 }
 
-}  // namespace python
+} // namespace python
 
 PythonNode::PythonNode(std::shared_ptr<const PythonNodeType> type) : type_(std::move(type))
 {
@@ -118,4 +118,4 @@ void PythonNode::reset()
     }
 }
 
-}  // namespace vs
+} // namespace vs

@@ -57,6 +57,6 @@ namespace python {
 // the script error set when no value can be made.
 bool getFromVariable(const Variable& variable, ScriptObject& result);
 
-}  // namespace python
+} // namespace python
 
-}  // namespace vs
+} // namespace vs

@@ -35,7 +35,7 @@ struct DataType_Py_Wrapper {
 
 PyTypeObject DataType_Py_Wrapper::s_type_ = Script::makeType("PyWrapper_Enum_Class", sizeof(PyObject));
 
-}  // namespace DataType_Wrapper_Namespace
+} // namespace DataType_Wrapper_Namespace
 
 namespace {
 
@@ -81,7 +81,7 @@ std::vector<SlotDescription> readSlots(PyObject* dictionary, const char* attribu
     std::vector<SlotDescription> slots;
     PyObject* list = dictionary != nullptr ? PyDict_GetItemString(dictionary, attribute) : nullptr;
     if (list == nullptr) {
-        return slots;  // no list of its own: no slots
+        return slots; // no list of its own: no slots
     }
     Script::ScriptList checked;
     if (Script::setData(list, checked, attribute) != 0) {
@@ -122,7 +122,7 @@ std::vector<SlotDescription> readSlots(PyObject* dictionary, const char* attribu
     return slots;
 }
 
-}  // namespace
+} // namespace
 
 void registerNodes(const Script::ScriptSequence& classes)
 {
@@ -225,10 +225,9 @@ const ReleaseScriptClasses releaseAtShutdown;
 
 const PyFacrotyMethodLinkEnum<DataType_Wrapper_Namespace::DataType_Py_Wrapper> dataTypeLink("VisualScripts",
                                                                                             "DataType");
-const Script::ModuleFunction<&registerNodes, "registerNodes", "VisualScriptsPython"> registerNodesLink(
-    "VisualScripts");
+const Script::ModuleFunction<&registerNodes, "registerNodes", "VisualScriptsPython"> registerNodesLink("VisualScripts");
 const Script::ModuleFunction<&invoke, "invoke", "VisualScriptsPython"> invokeLink("VisualScripts");
 
-}  // namespace
+} // namespace
 
-}  // namespace vs::python
+} // namespace vs::python

@@ -25,4 +25,4 @@ void invoke(const std::string& eventName, const Script::ScriptList& params);
 // nodes outlive the interpreter. Nodes of those types then make no instance.
 void releaseScriptClasses();
 
-}  // namespace vs::python
+} // namespace vs::python

@@ -61,11 +61,11 @@ TEST(BaseNode, NamedDynamicOutputsInsertAtTheirIndex)
 {
     PlainNode node(BaseNode::NAMED);
     node.addOutputSlot("out", FLOW);
-    node.addDynamicOutputSlot(5, "rain", 1);  // the count: appended
-    node.addDynamicOutputSlot(1, "fog", 0);   // inserted first
+    node.addDynamicOutputSlot(5, "rain", 1); // the count: appended
+    node.addDynamicOutputSlot(1, "fog", 0);  // inserted first
     EXPECT_EQ(outputNames(node), (std::vector<std::string>{"fog", "out", "rain"}));
     EXPECT_EQ(node.firstDynamicSlot, 1);
-    EXPECT_EQ(node.addOutputSlot("x", INT, 1), 3u);  // the last index, not the inserted one
+    EXPECT_EQ(node.addOutputSlot("x", INT, 1), 3u); // the last index, not the inserted one
 }
 
 TEST(BaseNode, DynamicOutputsOnAPlainNodeAreRefused)
@@ -103,7 +103,7 @@ TEST(BaseNode, InputsReadTheFirstLinkOrTheirOwnValue)
     ScopedCapture capture;
     EXPECT_EQ(reader.inputValue<float>(0), 1.5f);
     EXPECT_EQ(reader.inputValue<float>(1), 2.5f);
-    EXPECT_EQ(reader.inputValue<float>(2), 0.f);  // an INT source reads as the default
+    EXPECT_EQ(reader.inputValue<float>(2), 0.f); // an INT source reads as the default
     EXPECT_EQ(reader.inputValue<std::string>(0), "");
     EXPECT_TRUE(capture.records().empty());
 }
@@ -174,5 +174,5 @@ TEST(NodesRegistrator, RegistrationsWhileAnotherThreadCreates)
     EXPECT_EQ(NodesRegistrator::create("Concurrent7")->dynamicSlotMode, BaseNode::NAMED);
 }
 
-}  // namespace
-}  // namespace vs
+} // namespace
+} // namespace vs

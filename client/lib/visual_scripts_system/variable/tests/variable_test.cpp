@@ -98,5 +98,5 @@ TEST(Slot, LinksInsertBeforeAnIndexOrAppend)
     EXPECT_EQ(order, (std::vector<uint64_t>{3, 1, 2, 4, 5}));
 }
 
-}  // namespace
-}  // namespace vs
+} // namespace
+} // namespace vs

@@ -13,8 +13,7 @@ TEST(DirectionTables, EightHeadingAnglesAndSectorBounds)
 {
     const Navigation::DirectionSet& set = Navigation::directionSet8();
     ASSERT_EQ(set.count, 8u);
-    for (size_t i = 0; i < 8; ++i)
-    {
+    for (size_t i = 0; i < 8; ++i) {
         EXPECT_NEAR(set.angles[i], static_cast<float>(i) * pi / 4, 1e-5f) << i;
         EXPECT_NEAR(set.sectorBounds[i], static_cast<float>(2 * i + 1) * pi / 8, 1e-5f) << i;
     }
@@ -29,8 +28,7 @@ TEST(DirectionTables, SixteenHeadingAngles)
     EXPECT_NEAR(set.angles[4], pi / 2, 1e-6f);
     EXPECT_NEAR(set.angles[8], pi, 1e-6f);
     EXPECT_NEAR(set.angles[12], 3 * pi / 2, 1e-5f);
-    for (size_t i = 0; i + 1 < 16; ++i)
-    {
+    for (size_t i = 0; i + 1 < 16; ++i) {
         EXPECT_LT(set.angles[i], set.sectorBounds[i]) << i;
         EXPECT_LT(set.sectorBounds[i], set.angles[i + 1]) << i;
     }
@@ -45,8 +43,7 @@ TEST(DirectionTables, TwoStepMovesOfHeadingZero)
                                        {{1, 2}, {0, 1}, {1, 1}},
                                        {{1, -2}, {0, -1}, {1, -1}},
                                        {{-1, -2}, {0, -1}, {-1, -1}}};
-    for (int k = 0; k < 4; ++k)
-    {
+    for (int k = 0; k < 4; ++k) {
         EXPECT_EQ(moves[k].sum, expected[k][0]) << k;
         EXPECT_EQ(moves[k].first, expected[k][1]) << k;
         EXPECT_EQ(moves[k].second, expected[k][2]) << k;

@@ -112,4 +112,4 @@ void BM_CollideOverReference(benchmark::State& state)
 }
 BENCHMARK(BM_CollideOverReference);
 
-}  // namespace
+} // namespace

@@ -144,7 +144,8 @@ void BM_OpenWater(benchmark::State& state)
         const uint64_t cube = manager.createBodyPhysics();
         manager.initBody(cube, nullptr, centredCube());
         manager.getBodyPhysics(cube)->setup(500, 0.3f, 0.5f, 0);
-        manager.getBodyPhysics(cube)->setWorldMatrix(translation(float(i % 8) * 50.f + 20.f, 0.2f, float(i / 8) * 50.f));
+        manager.getBodyPhysics(cube)->setWorldMatrix(
+            translation(float(i % 8) * 50.f + 20.f, 0.2f, float(i / 8) * 50.f));
         ids.push_back(cube);
     }
     Physics::setSimulationRemainder(0.f);
@@ -160,4 +161,4 @@ void BM_OpenWater(benchmark::State& state)
 }
 BENCHMARK(BM_OpenWater)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace

@@ -51,8 +51,9 @@ constexpr bool insideHalfOpen(const Vector3& min, const Vector3& max, const Vect
 
 // Stack scratch of N entries left uninitialised (Vector3 would otherwise
 // zero all of them on every call); users write before they read.
-template <class T, size_t N> union Scratch {
-    Scratch() { }
+template <class T, size_t N>
+union Scratch {
+    Scratch() {}
     T items[N];
 };
 
@@ -64,4 +65,4 @@ inline int nodeIndex(float f, int add, int limit)
     return std::clamp(int(bounded) + add, 0, limit);
 }
 
-}  // namespace Physics::internal
+} // namespace Physics::internal

@@ -11,7 +11,7 @@
 namespace PhysicsTest {
 
 struct ShapeSpec {
-    std::vector<float> xyz;  // three per vertex
+    std::vector<float> xyz; // three per vertex
     std::vector<std::pair<uint32_t, uint32_t>> edges;
     struct FaceSpec {
         std::vector<uint32_t> vertices;
@@ -74,10 +74,10 @@ inline ShapeSpec unitCube(float size = 1.f)
     s.faces = {
         {{0, 4, 6, 2}, {8, 6, 10, 4}, 0},  // x = 0
         {{1, 3, 7, 5}, {5, 11, 7, 9}, 0},  // x = 1
-        {{0, 1, 5, 4}, {0, 9, 2, 8}, 0},  // y = 0
-        {{2, 6, 7, 3}, {10, 3, 11, 1}, 0},  // y = 1
-        {{0, 2, 3, 1}, {4, 1, 5, 0}, 0},  // z = 0
-        {{4, 5, 7, 6}, {2, 7, 3, 6}, 0},  // z = 1
+        {{0, 1, 5, 4}, {0, 9, 2, 8}, 0},   // y = 0
+        {{2, 6, 7, 3}, {10, 3, 11, 1}, 0}, // y = 1
+        {{0, 2, 3, 1}, {4, 1, 5, 0}, 0},   // z = 0
+        {{4, 5, 7, 6}, {2, 7, 3, 6}, 0},   // z = 1
     };
     return s;
 }
@@ -92,4 +92,4 @@ inline std::string blob(const std::vector<ShapeSpec>& shapes, bool withMaterials
     return w.bytes;
 }
 
-}  // namespace PhysicsTest
+} // namespace PhysicsTest

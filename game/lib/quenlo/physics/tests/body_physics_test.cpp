@@ -83,7 +83,7 @@ TEST_F(BodyPhysicsTest, FloatingHalfSubmergedIsAtRest)
 
 TEST_F(BodyPhysicsTest, TinyImpulsesAreIgnoredAndOffCentreOnesTurn)
 {
-    body_.setWorldMatrix(Matrix::identity());  // the centre of mass at (0.5, 0.5, 0.5)
+    body_.setWorldMatrix(Matrix::identity()); // the centre of mass at (0.5, 0.5, 0.5)
     body_.applyImpulse({0, 1e-6f, 0}, {0.5f, 0.5f, 0.5f});
     EXPECT_EQ(body_.linearVelocity, Vector3());
     body_.applyImpulse({0, 0, 5}, {0.5f, 0.5f, 0.5f});
@@ -101,9 +101,9 @@ TEST_F(BodyPhysicsTest, DampingDependsOnHowDeepTheBodyIs)
     };
     const float dt = 0.5f;
     const Case cases[] = {
-        {2.f, std::pow(0.98f, dt)},  // in the air
-        {-3.f, std::pow(0.8f, dt)},  // under water
-        {-0.5f, std::pow((0.98f - 0.8f) * 0.5f + 0.8f, dt)},  // half way
+        {2.f, std::pow(0.98f, dt)},                          // in the air
+        {-3.f, std::pow(0.8f, dt)},                          // under water
+        {-0.5f, std::pow((0.98f - 0.8f) * 0.5f + 0.8f, dt)}, // half way
     };
     for (const Case& c : cases) {
         body_.setWorldMatrix(translation(0, c.y, 0));
@@ -136,8 +136,8 @@ TEST_F(BodyPhysicsTest, SleepingBodyFollowsOnlyTheServer)
 
 TEST(BodyPairTest, ModesThatMeet)
 {
-    const BodyMode modes[]
-        = {BodyMode::Dynamic, BodyMode::Kinematic, BodyMode::Semidynamic, BodyMode::AdvancedSemidynamic};
+    const BodyMode modes[] = {BodyMode::Dynamic, BodyMode::Kinematic, BodyMode::Semidynamic,
+                              BodyMode::AdvancedSemidynamic};
     const bool expected[4][4] = {{1, 1, 1, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 1, 1}};
     for (int a = 0; a < 4; ++a)
         for (int b = 0; b < 4; ++b)
@@ -171,4 +171,4 @@ TEST(BodyWorldScaleTest, VolumesAndPositionsInPhysicsUnits)
     EXPECT_EQ(body.position, Vector3(5.25f, 0.25f, 0.25f));
 }
 
-}  // namespace
+} // namespace

@@ -61,7 +61,8 @@ TEST(FindObstaclesTest, MissingColumnIsLoggedAndTheRestSearched)
     EXPECT_EQ(listing.seen, std::vector<Physics::ChunkObstacle*>{&obstacle});
     const auto records = capture.records();
     ASSERT_EQ(records.size(), 3u);
-    EXPECT_EQ(records[0].text, "ChunkUtils::findObstacles: can't select a column by point (90.000000 -1.000000 90.000000) \n");
+    EXPECT_EQ(records[0].text,
+              "ChunkUtils::findObstacles: can't select a column by point (90.000000 -1.000000 90.000000) \n");
     EXPECT_EQ(records[0].level, Logging::Level::Debug);
     EXPECT_EQ(records[0].category, "Other");
 }
@@ -103,7 +104,7 @@ TEST(FindObstaclesTest, TreeWalkVisitsTheCellsTheBoxReaches)
 
     ChunkUtils::FixedObstacleCollector fixed;
     ChunkUtils::queryTree(box(1, 1, 40, 40), tree, fixed);
-    EXPECT_EQ(fixed.count, 6u);  // the shared obstacle once
+    EXPECT_EQ(fixed.count, 6u); // the shared obstacle once
 }
 
 TEST(FindObstaclesTest, FixedCollectorStopsAtItsCapacity)
@@ -116,4 +117,4 @@ TEST(FindObstaclesTest, FixedCollectorStopsAtItsCapacity)
     EXPECT_EQ(fixed.obstacles[1023], &many[1023]);
 }
 
-}  // namespace
+} // namespace

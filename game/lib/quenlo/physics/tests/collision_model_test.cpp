@@ -158,7 +158,7 @@ TEST(CollisionModelTest, LoadRefusesCountsAndIndicesOutOfRange)
 TEST(CollisionModelTest, FaceWithoutUsableCornersMakesItsShapeInvalid)
 {
     ShapeSpec collinear = unitCube();
-    collinear.faces[5].vertices = {4, 5, 4, 5};  // no corner triple spans a plane
+    collinear.faces[5].vertices = {4, 5, 4, 5}; // no corner triple spans a plane
     ScopedCapture capture;
     CollisionModel model;
     ASSERT_TRUE(load(model, blob({collinear})));
@@ -207,4 +207,4 @@ TEST(CollisionModelTest, CombineMovesShapesAndTheirPlanes)
     EXPECT_GT(big->inertiaTensor({1, 1, 1}, {0, 0, 0}).m[1][1], 0.f);
 }
 
-}  // namespace
+} // namespace

@@ -27,7 +27,7 @@ protected:
         }
         a_.setWorldMatrix(translation(0, 0.9f, 0));
         b_.setWorldMatrix(translation(0, 0, 0));
-        contact_.point = {0.5f, 0.9f, 0.5f};  // under A's centre
+        contact_.point = {0.5f, 0.9f, 0.5f}; // under A's centre
         contact_.normal = {0, 1, 0};
         contact_.depth = 0.1f;
     }
@@ -64,7 +64,7 @@ TEST_F(ContactImpulsesTest, RestingOnTheLandscapeDoesNotBounce)
     falling.setWorldMatrix(translation(0, 0.9f, 0));
     falling.linearVelocity = {0, -1, 0};
     Physics::resolveContact(0.025f, contact_, &falling, nullptr);
-    EXPECT_NEAR(falling.linearVelocity.y, 0.25f, 1e-6f);  // e = 0.5 x 0.5
+    EXPECT_NEAR(falling.linearVelocity.y, 0.25f, 1e-6f); // e = 0.5 x 0.5
 }
 
 TEST_F(ContactImpulsesTest, PositionalBiasBeyondTheAllowedDepth)
@@ -98,7 +98,7 @@ TEST_F(ContactImpulsesTest, FrictionOnLandscapeAndBetweenBodies)
     // Between bodies, SlipFactor 0: the plain mean of the two frictions.
     ScopedParams params;
     params.set(Physics::LandscapeParam::SlipFactor, 0.f);
-    b_.friction = 0.2f;  // mean 0.3
+    b_.friction = 0.2f; // mean 0.3
     a_.linearVelocity = {2, -1, 0};
     a_.angularVelocity = {};
     b_.linearVelocity = {};
@@ -139,4 +139,4 @@ TEST_F(ContactImpulsesTest, SlopedLandscapeUsesTheAnisotropicFriction)
     EXPECT_NE(down.linearVelocity.x, 2.f);
 }
 
-}  // namespace
+} // namespace

@@ -75,7 +75,7 @@ TEST_F(ContactsTest, VertexAgainstFaceAndAgainstVertex)
     Matrix turn;
     turn.setRotateX(float(M_PI) / 4);
     Matrix tilt;
-    tilt.setRotateZ(0.6154797f);  // atan(1 / sqrt 2): the cube diagonal upright
+    tilt.setRotateZ(0.6154797f); // atan(1 / sqrt 2): the cube diagonal upright
     const Matrix corner = translation(-0.5f, -0.5f, -0.5f) * turn * tilt;
     Matrix placed = corner;
     placed.m[3][1] += 1.f + 0.866f - 0.05f;
@@ -96,10 +96,10 @@ TEST_F(ContactsTest, VertexAgainstFaceAndAgainstVertex)
     Physics::CollisionModelPtr second = model({unitCube()});
     WorldConvexShape c;
     c.init(second->shapes()[0]);
-    c.setTransform(corner);  // a corner up
+    c.setTransform(corner); // a corner up
     c.updateCache(WorldConvexShape::Vertices | WorldConvexShape::Planes);
     EXPECT_EQ(Physics::generateContacts(a_, c, {0, 1, 0}, 0.05f, contacts, 8), 0u);
-    Matrix edgeUp = translation(-0.5f, -0.5f, -0.5f) * turn;  // an edge up along z
+    Matrix edgeUp = translation(-0.5f, -0.5f, -0.5f) * turn; // an edge up along z
     c.setTransform(edgeUp);
     c.updateCache(WorldConvexShape::Vertices | WorldConvexShape::Planes);
     EXPECT_EQ(Physics::generateContacts(a_, c, {0, 1, 0}, 0.05f, contacts, 8), 0u);
@@ -117,7 +117,7 @@ TEST_F(ContactsTest, FaceAgainstVertexSwapsTheShapes)
     placed.m[3][0] += 0.5f;
     placed.m[3][1] += 1.f + 0.866f - 0.05f;
     placed.m[3][2] += 0.5f;
-    b_.setTransform(placed);  // B above A
+    b_.setTransform(placed); // B above A
     CollisionContact contacts[4];
     ASSERT_EQ(Physics::collide(a_, b_, contacts, 4), 1u);
     EXPECT_EQ(contacts[0].shapeA, &b_);
@@ -149,7 +149,7 @@ TEST_F(ContactsTest, TerrainContactsOfVerticesAndNodes)
     ASSERT_GT(sunk, 4u);
     for (uint32_t i = 0; i < sunk; ++i)
         EXPECT_NEAR(contacts[i].depth, 0.25f, 1e-6f) << i;
-    EXPECT_NEAR(contacts[0].point.x, 12.5f, 1e-6f);  // the origin was added back
+    EXPECT_NEAR(contacts[0].point.x, 12.5f, 1e-6f); // the origin was added back
 
     // Above every node: nothing.
     a_.setTransform(translation(2, 0.5f, 2));
@@ -180,7 +180,7 @@ TEST_F(ContactsTest, NodeOutsideAFacePlaneGivesNoContact)
     EXPECT_NEAR(contact.point.y, 0.f, 1e-6f);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -203,4 +203,4 @@ TEST(ContactsDegenerateTest, DegenerateFaceGivesNoAxis)
     EXPECT_NEAR(contacts[0].depth, 0.1f, 1e-6f);
 }
 
-}  // namespace
+} // namespace

@@ -32,4 +32,4 @@ private:
     uint32_t id_;
 };
 
-}  // namespace PhysicsTest
+} // namespace PhysicsTest

@@ -14,10 +14,7 @@ namespace PhysicsTest {
 class GridHeightMap : public Physics::TerrainHeightMap {
 public:
     GridHeightMap(int countX, int countZ, float spacing, std::function<float(float, float)> height)
-        : countX_(countX)
-        , countZ_(countZ)
-        , spacing_(spacing)
-        , height_(std::move(height))
+        : countX_(countX), countZ_(countZ), spacing_(spacing), height_(std::move(height))
     {
     }
 
@@ -50,4 +47,4 @@ inline std::function<float(float, float)> flat(float level)
     return [level](float, float) { return level; };
 }
 
-}  // namespace PhysicsTest
+} // namespace PhysicsTest

@@ -35,4 +35,4 @@ TEST(MakeBinaryBlockTest, CopiesEveryByteIntoANewBlock)
     EXPECT_TRUE(capture.records().empty());
 }
 
-}  // namespace
+} // namespace

@@ -194,4 +194,4 @@ TEST_F(DumpTest, LookAheadMovesACopy)
     EXPECT_EQ(capture.matching("ship physics not found").size(), 1u);
 }
 
-}  // namespace
+} // namespace

@@ -66,10 +66,8 @@ TEST_F(SimulatorTest, SubStepsAndTheCarriedRemainder)
         uint32_t steps;
         float remainderOut;
     } cases[] = {
-        {0.6f, 0.f, 20, 0.f},
-        {0.03f, 0.f, 1, 0.005f},
-        {1.f / 60, 0.f, 0, 1.f / 60},
-        {1.f / 60, 1.f / 60, 1, 1.f / 30 - 0.025f},
+        {0.6f, 0.f, 20, 0.f},         {0.03f, 0.f, 1, 0.005f},
+        {1.f / 60, 0.f, 0, 1.f / 60}, {1.f / 60, 1.f / 60, 1, 1.f / 30 - 0.025f},
         {-1.f, 0.01f, 0, 0.01f},
     };
     for (const auto& c : cases) {
@@ -79,8 +77,10 @@ TEST_F(SimulatorTest, SubStepsAndTheCarriedRemainder)
     }
 
     ScopedParams params;
-    for (const auto& [key, value] : {std::pair{Param::FrameRate, 0.f}, {Param::TimeScale, -1.f},
-                                     {Param::TimeScale, NAN}, {Param::FrameRate, INFINITY}}) {
+    for (const auto& [key, value] : {std::pair{Param::FrameRate, 0.f},
+                                     {Param::TimeScale, -1.f},
+                                     {Param::TimeScale, NAN},
+                                     {Param::FrameRate, INFINITY}}) {
         ScopedParams one;
         one.set(key, value);
         Physics::setSimulationRemainder(0.01f);
@@ -305,4 +305,4 @@ TEST_F(SimulatorTest, TableChangesWaitForAPendingRun)
     Concurrency::finiTaskManager();
 }
 
-}  // namespace
+} // namespace

@@ -20,7 +20,8 @@ public:
             Physics::setPhysicsParam(it->first, it->second);
     }
 
-    template <class Id> void set(Id id, float value)
+    template <class Id>
+    void set(Id id, float value)
     {
         saved_.emplace_back(std::string(Physics::paramName(id)), Physics::param(id));
         Physics::setPhysicsParam(Physics::paramName(id), value);
@@ -30,4 +31,4 @@ private:
     std::vector<std::pair<std::string, float>> saved_;
 };
 
-}  // namespace PhysicsTest
+} // namespace PhysicsTest

@@ -77,7 +77,7 @@ TEST_F(ShipFilterTest, OutputFollowsTheHistory)
     filter.output(5.0, target);
     EXPECT_EQ(target.places, 0);
 
-    feed(filter, 1, 2.0);  // inputs at 0, 1, 2
+    feed(filter, 1, 2.0); // inputs at 0, 1, 2
     for (double t : {0.0, 100.0}) {
         target.velocity = {9, 9, 9};
         filter.output(t, target);
@@ -101,7 +101,7 @@ TEST_F(ShipFilterTest, OutputFollowsTheHistory)
     filter.output(6.5, target);
     EXPECT_EQ(target.position.z, 6.5f);
     EXPECT_EQ(target.velocity.z, 1.f);
-    filter.output(4.0, target);  // never back in time
+    filter.output(4.0, target); // never back in time
     EXPECT_EQ(target.position.z, 5.5f);
     EXPECT_EQ(target.velocity.z, 1.f);
 }
@@ -142,4 +142,4 @@ TEST_F(ShipFilterTest, TraceLinesGoToTheLoggerFile)
               "[0.000000]Filter 1.000000 / 1.000000/ 0.000000, 1.000000 - 1.000000\r\n");
 }
 
-}  // namespace
+} // namespace

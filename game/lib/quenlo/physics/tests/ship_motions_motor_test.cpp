@@ -191,8 +191,8 @@ TEST(ShipMotionsMotorTest, WavesRockTheBodyAndFeedTheDeformation)
         motor.init(&hull, 1e6f, false);
         motor.setScale(1, 1, 1);
         const Matrix m = at(0, 0, 0);
-        EXPECT_EQ(motor.update(false, false, 0.02f, 0.7f, m), m);  // registers
-        EXPECT_EQ(motor.update(false, false, 0.02f, 0.7f, m), m);  // no heights yet
+        EXPECT_EQ(motor.update(false, false, 0.02f, 0.7f, m), m); // registers
+        EXPECT_EQ(motor.update(false, false, 0.02f, 0.7f, m), m); // no heights yet
         EXPECT_TRUE(world.deforms.empty());
 
         // Flat water at the hull's centre line: nothing moves.
@@ -249,4 +249,4 @@ TEST(QuaternionRotateTest, QuarterTurnsAboutEachAxis)
     EXPECT_NEAR(z.x, 1.f, 1e-6f);
 }
 
-}  // namespace
+} // namespace

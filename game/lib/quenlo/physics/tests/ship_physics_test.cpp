@@ -36,7 +36,7 @@ TEST_F(ShipTest, InitSetsTheDefaultsAndSetupTheDisplacedVolume)
     EXPECT_FLOAT_EQ(ship_.ship.slowMod, 1.f);
     EXPECT_FLOAT_EQ(ship_.ship.maxRudderAngle, 0.3f);
     EXPECT_FLOAT_EQ(ship_.ship.deepRudderAmount, 1.f);
-    EXPECT_FLOAT_EQ(ship_.ship.rollDiffToIgnore, 0.f);  // init zeroes what construction set
+    EXPECT_FLOAT_EQ(ship_.ship.rollDiffToIgnore, 0.f); // init zeroes what construction set
     EXPECT_EQ(ship_.mapBorderMax.x, 3.4028235e38f);
     // Half the cube is under y = 0: the ship's mass of water is 1000 units.
     EXPECT_FLOAT_EQ(ship_.volume, 2000.f);
@@ -153,8 +153,8 @@ TEST_F(ShipTest, OutOfTheWaterOnlyTheRudderMoves)
         ship_.ship.rudderAngle = 0.3f;
         ship_.applyForces(kDt);
         EXPECT_LT(ship_.ship.rudderAngle, 0.3f);
-        const bool moved = ship_.linearVelocity.z != 5.f || ship_.linearVelocity.x != 1.f
-            || ship_.angularVelocity.y != 0.f;
+        const bool moved =
+            ship_.linearVelocity.z != 5.f || ship_.linearVelocity.x != 1.f || ship_.angularVelocity.y != 0.f;
         EXPECT_EQ(moved, height == 0.f);
     }
 }
@@ -208,7 +208,7 @@ TEST_F(ShipTest, MapBorderZoneGraceAndReset)
     Physics::setupBlueLine(settings);
     ship_.setMapBorders({-100, 0, -100}, {100, 0, 100});
 
-    placeAt(95, 0, 0);  // in the zone, after more than the reset time outside
+    placeAt(95, 0, 0); // in the zone, after more than the reset time outside
     ship_.updateMapBorderZone(1.f);
     EXPECT_TRUE(ship_.inBlueZone);
     EXPECT_FLOAT_EQ(ship_.ship.inZoneDuration, 1.f);
@@ -246,7 +246,7 @@ TEST_F(ShipTest, DebugTraceDrawsTrackAndHeadingWhenAsked)
 {
     RecordingDelayedDrawer drawer;
     ship_.linearVelocity = {0, 0, 1};
-    ship_.step(kDt);  // no previous position yet
+    ship_.step(kDt); // no previous position yet
     ship_.position = {0, 0, 2};
     ship_.step(kDt);
     EXPECT_TRUE(drawer.batches.empty());
@@ -270,12 +270,12 @@ TEST_F(ShipTest, DebugTraceDrawsTrackAndHeadingWhenAsked)
 TEST_F(ShipTest, RollAndPitchAngles)
 {
     const float a = 0.3f;
-    ship_.rotation = {std::sin(a / 2), 0, 0, std::cos(a / 2)};  // about x
+    ship_.rotation = {std::sin(a / 2), 0, 0, std::cos(a / 2)}; // about x
     EXPECT_NEAR(ship_.pitchAngle(), a, 1e-6f);
     EXPECT_NEAR(ship_.rollAngle(), 0.f, 1e-6f);
-    ship_.rotation = {0, 0, std::sin(a / 2), std::cos(a / 2)};  // about z
+    ship_.rotation = {0, 0, std::sin(a / 2), std::cos(a / 2)}; // about z
     EXPECT_NEAR(std::fabs(ship_.rollAngle()), a, 1e-5f);
     EXPECT_NEAR(ship_.pitchAngle(), 0.f, 1e-6f);
 }
 
-}  // namespace
+} // namespace

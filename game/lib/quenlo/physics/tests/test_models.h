@@ -39,4 +39,4 @@ inline Matrix translation(float x, float y, float z)
     return m;
 }
 
-}  // namespace PhysicsTest
+} // namespace PhysicsTest

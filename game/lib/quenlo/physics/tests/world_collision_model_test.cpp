@@ -35,10 +35,10 @@ TEST(WorldCollisionModelTest, MaterialsPartitionTheActiveRange)
     const auto* shapes = cubes->shapes().data();
     world.deactivateMaterial(5);
     ASSERT_EQ(world.activeCount(), 2u);
-    EXPECT_EQ(world.shapes()[0].shape, &shapes[3]);  // d
-    EXPECT_EQ(world.shapes()[1].shape, &shapes[1]);  // b
-    EXPECT_EQ(world.shapes()[2].shape, &shapes[2]);  // c
-    EXPECT_EQ(world.shapes()[3].shape, &shapes[0]);  // a
+    EXPECT_EQ(world.shapes()[0].shape, &shapes[3]); // d
+    EXPECT_EQ(world.shapes()[1].shape, &shapes[1]); // b
+    EXPECT_EQ(world.shapes()[2].shape, &shapes[2]); // c
+    EXPECT_EQ(world.shapes()[3].shape, &shapes[0]); // a
     for (auto& shape : world.shapes())
         EXPECT_EQ(shape.worldModel, &world);
 
@@ -109,9 +109,9 @@ TEST(WorldCollisionModelTest, TerrainNeedsANodeUpToTheBox)
     EXPECT_EQ(world.collideTerrain(low, {0, 0, 0}, contacts, 64), 0u);
     GridHeightMap touching(8, 8, 1.f, flat(0));
     const uint32_t count = world.collideTerrain(touching, {0, 0, 0}, contacts, 64);
-    EXPECT_GE(count, 8u);  // four bottom corners of each cube
+    EXPECT_GE(count, 8u); // four bottom corners of each cube
     EXPECT_EQ(world.collideTerrain(touching, {0, 0, 0}, contacts, 3), 3u);
     EXPECT_EQ(low.outsideReads + touching.outsideReads, 0);
 }
 
-}  // namespace
+} // namespace

@@ -43,11 +43,11 @@ TEST_F(WorldConvexShapeTest, RaysEnterThenLeave)
         float firstDistance;
     };
     const Case cases[] = {
-        {{0.5f, 0.5f, -1}, 10, 1, 1, 1},  // capacity keeps the entering hit
-        {{0.5f, 0.5f, -1}, 1.5f, 2, 1, 1},  // the leaving hit lies too far
-        {{0.5f, 0.5f, 0.5f}, 10, 2, 1, 0.5f},  // from inside: only the leaving hit
-        {{0.5f, 0.5f, 0}, 10, 2, 2, 0},  // starting on a face counts it
-        {{2, 0.5f, -1}, 10, 2, 0, 0},  // passes beside the cube
+        {{0.5f, 0.5f, -1}, 10, 1, 1, 1},      // capacity keeps the entering hit
+        {{0.5f, 0.5f, -1}, 1.5f, 2, 1, 1},    // the leaving hit lies too far
+        {{0.5f, 0.5f, 0.5f}, 10, 2, 1, 0.5f}, // from inside: only the leaving hit
+        {{0.5f, 0.5f, 0}, 10, 2, 2, 0},       // starting on a face counts it
+        {{2, 0.5f, -1}, 10, 2, 0, 0},         // passes beside the cube
         {{0.5f, 0.5f, -1}, 10, 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -76,7 +76,7 @@ TEST_F(WorldConvexShapeTest, NewTransformRefreshesWhatQueriesRead)
     shape_.updateCache(WorldConvexShape::Box);
     EXPECT_EQ(shape_.boundingBox.min, Vector3(5, 0, 0));
     EXPECT_EQ(shape_.boundingBox.max, Vector3(6, 1, 1));
-    EXPECT_NE(shape_.dirty & WorldConvexShape::Vertices, 0u);  // not asked for yet
+    EXPECT_NE(shape_.dirty & WorldConvexShape::Vertices, 0u); // not asked for yet
     RayHit hits[2];
     ASSERT_EQ(shape_.collideSegment({4, 0.5f, 0.5f}, {7, 0.5f, 0.5f}, hits, 2), 2);
     EXPECT_FLOAT_EQ(hits[0].distance, 1);
@@ -120,4 +120,4 @@ TEST_F(WorldConvexShapeTest, UnderwaterVolumeAgainstClosedForms)
     }
 }
 
-}  // namespace
+} // namespace

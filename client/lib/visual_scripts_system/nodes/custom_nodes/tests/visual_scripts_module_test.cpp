@@ -54,10 +54,20 @@ TEST(VariableFromScript, ConvertsByTheDeclaredType)
         bool accepted;
     };
     const Case cases[] = {
-        {BOOL, "'TRUE'", true},   {BOOL, "'yes'", false},    {BOOL, "2", true},      {BOOL, "None", false},
-        {FLOW, "True", true},     {FLOW, "'false'", true},   {INT, "7", true},       {INT, "'7'", false},
-        {FLOAT, "1", true},       {FLOAT, "'x'", false},     {STRING, "u'\\xe9'", true}, {STRING, "5", false},
-        {VECTOR3, "(1.0, 2.0, 3.0)", true}, {VECTOR3, "(1.0, 2.0)", false},
+        {BOOL, "'TRUE'", true},
+        {BOOL, "'yes'", false},
+        {BOOL, "2", true},
+        {BOOL, "None", false},
+        {FLOW, "True", true},
+        {FLOW, "'false'", true},
+        {INT, "7", true},
+        {INT, "'7'", false},
+        {FLOAT, "1", true},
+        {FLOAT, "'x'", false},
+        {STRING, "u'\\xe9'", true},
+        {STRING, "5", false},
+        {VECTOR3, "(1.0, 2.0, 3.0)", true},
+        {VECTOR3, "(1.0, 2.0)", false},
     };
     for (const Case& c : cases) {
         Variable variable(c.type);
@@ -98,12 +108,10 @@ TEST(VisualScriptsModule, RegisterNodesReadsOwnSlotLists)
     ScopedCapture capture;
     ASSERT_EQ(run("VisualScripts.registerNodes([Derived, 5, C, First, Twice])"), "");
     EXPECT_EQ(logged(capture, "VisualScriptsPython"),
-              (std::vector<std::string>{"Can't extract class object at item 1\n",
-                                        "Datatype of input slot0 is out of range in class C\n",
-                                        "Datatype of input slot2 is out of range in class C\n",
-                                        "Can't read name of input slot4 in class C\n",
-                                        "Can't read Datatype of input slot5 in class C\n",
-                                        "Can't read name of input slot6 in class C\n"}));
+              (std::vector<std::string>{
+                  "Can't extract class object at item 1\n", "Datatype of input slot0 is out of range in class C\n",
+                  "Datatype of input slot2 is out of range in class C\n", "Can't read name of input slot4 in class C\n",
+                  "Can't read Datatype of input slot5 in class C\n", "Can't read name of input slot6 in class C\n"}));
     const auto derived = NodesRegistrator::create("Derived");
     ASSERT_NE(derived, nullptr);
     EXPECT_TRUE(derived->inputs.empty());
@@ -135,8 +143,7 @@ protected:
                       "DT = VisualScripts.DataType\n"
                       "calls = []\n"
                       "class N:\n" +
-                      classBody +
-                      "VisualScripts.registerNodes([N])\n"),
+                      classBody + "VisualScripts.registerNodes([N])\n"),
                   "");
         return NodesRegistrator::create("N");
     }
@@ -144,13 +151,14 @@ protected:
 
 TEST_F(PythonNodeTest, WorkResultsDriveTheNode)
 {
-    const auto node = make("    INPUT_SLOTS = [('in', DT.FLOW), ('n', DT.INT)]\n"
-                           "    OUTPUT_SLOTS = [('out', DT.FLOW), ('v', DT.INT)]\n"
-                           "    def work(self, dt, inputs):\n"
-                           "        calls.append((round(dt, 3), inputs))\n"
-                           "        return results.pop(0)\n"
-                           "    def reset(self):\n"
-                           "        calls.append('reset')\n");
+    const auto node = make(
+        "    INPUT_SLOTS = [('in', DT.FLOW), ('n', DT.INT)]\n"
+        "    OUTPUT_SLOTS = [('out', DT.FLOW), ('v', DT.INT)]\n"
+        "    def work(self, dt, inputs):\n"
+        "        calls.append((round(dt, 3), inputs))\n"
+        "        return results.pop(0)\n"
+        "    def reset(self):\n"
+        "        calls.append('reset')\n");
     ASSERT_NE(node, nullptr);
     // Inputs are the slots' own values, not the linked outputs.
     IntIncrement source;
@@ -171,7 +179,7 @@ TEST_F(PythonNodeTest, WorkResultsDriveTheNode)
     EXPECT_TRUE(node->work(0.f));
     {
         ScopedCapture capture;
-        EXPECT_TRUE(node->work(0.f));  // not a bool: printed, finished
+        EXPECT_TRUE(node->work(0.f)); // not a bool: printed, finished
         EXPECT_FALSE(capture.records().empty());
     }
     {
@@ -182,7 +190,7 @@ TEST_F(PythonNodeTest, WorkResultsDriveTheNode)
     }
     {
         ScopedCapture capture;
-        EXPECT_TRUE(node->work(0.f));  // not a pair: printed, finished
+        EXPECT_TRUE(node->work(0.f)); // not a pair: printed, finished
         EXPECT_FALSE(capture.records().empty());
         EXPECT_FALSE(PyErr_Occurred());
     }
@@ -192,9 +200,10 @@ TEST_F(PythonNodeTest, WorkResultsDriveTheNode)
 
 TEST_F(PythonNodeTest, AClassThatCannotBeBuiltIsReportedOnce)
 {
-    const auto node = make("    OUTPUT_SLOTS = [('out', DT.FLOW)]\n"
-                           "    def __init__(self):\n"
-                           "        raise RuntimeError('no')\n");
+    const auto node = make(
+        "    OUTPUT_SLOTS = [('out', DT.FLOW)]\n"
+        "    def __init__(self):\n"
+        "        raise RuntimeError('no')\n");
     ScopedCapture capture;
     EXPECT_TRUE(node->work(0.f));
     node->reset();
@@ -274,9 +283,9 @@ TEST_F(InvokeTest, AnUnconvertibleValueIsLoggedAndTheEventStillQueued)
 
 TEST_F(InvokeTest, MalformedItemsQueueNothing)
 {
-    for (const char* call : {"VisualScripts.invoke('door', [('activated',)])",
-                             "VisualScripts.invoke('door', ['activated'])",
-                             "VisualScripts.invoke('door', [(1, True)])"}) {
+    for (const char* call :
+         {"VisualScripts.invoke('door', [('activated',)])", "VisualScripts.invoke('door', ['activated'])",
+          "VisualScripts.invoke('door', [(1, True)])"}) {
         ScopedCapture capture;
         ASSERT_EQ(run(call), "") << call;
         EXPECT_FALSE(capture.records().empty()) << call;
@@ -292,5 +301,5 @@ TEST_F(InvokeTest, MalformedItemsQueueNothing)
               "TypeError: invoke() expects 2 arguments of types OV::string, ScriptList");
 }
 
-}  // namespace
-}  // namespace vs
+} // namespace
+} // namespace vs
