@@ -122,14 +122,16 @@ Vector3 acceleration(const ShellState& s)
 
 void integrateStep(ShellState& state)
 {
+    // A position that is not a number counts as beyond the limits: a shell of
+    // nonsense parameters ends instead of stepping forever.
     const float y = state.position.y;
-    if (y >= state.seaLevelTemperature / state.lapseRate) {
+    if (!(y < state.seaLevelTemperature / state.lapseRate)) {
         state.finished = true;
         return;
     }
     const Vector3 travelled = state.position - state.start;
     const float limit = ballisticScale * 1400.f;
-    if (dot(travelled, travelled) > limit * limit) {
+    if (!(dot(travelled, travelled) <= limit * limit)) {
         state.finished = true;
         return;
     }

@@ -268,6 +268,17 @@ TEST(BallisticTrajectory, RangeOfAShotAndItsLimits)
     }
 }
 
+TEST(BallisticTrajectory, NonsenseParametersEndInsteadOfSteppingForever)
+{
+    ScopedSettings settings;
+    const float nan = std::nanf("");
+    EXPECT_EQ(trajectoryRange(nan, 0.152f, 0.3f, 900.f, 1.f, 0.1f), std::make_pair(1400.f, 0.f));
+    EXPECT_EQ(trajectoryRange(55.f, 0.152f, 0.3f, 900.f, nan, 0.1f), std::make_pair(1400.f, 0.f));
+    auto samples = emptyArray();
+    EXPECT_TRUE(computeTrajectory(55.f, 0.152f, 0.3f, nan, {0.f, 5.f, 0.f}, {0.f, 0.f, 1.f}, false, 1, 0.f, *samples));
+    EXPECT_LT(samples->count, 5u);
+}
+
 TEST(BallisticTrajectory, ShotPathGoesOnOnceWhenItEndsAboveTheWater)
 {
     ScopedSettings settings;
