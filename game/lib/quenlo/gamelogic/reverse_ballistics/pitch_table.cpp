@@ -54,7 +54,9 @@ void sampleTrajectory(const AmmoKey& key, float y0, const Vector3& direction, st
                      [](const TrackPoint& a, const TrackPoint& b) { return a.distance < b.distance; });
 }
 
-std::vector<float> tableAngles()
+} // namespace
+
+std::vector<float> pitchAngles()
 {
     std::vector<float> angles;
     angles.reserve(324);
@@ -67,6 +69,8 @@ std::vector<float> tableAngles()
     }
     return angles;
 }
+
+namespace {
 
 // Linear interpolation over a sorted sequence, clamped to its ends: the
 // first element whose key is not below x and the one before it.
@@ -155,7 +159,7 @@ std::vector<float> rowDistances(float d)
 
 std::vector<PitchRow> PitchTable::buildRows(const AmmoKey& key)
 {
-    const std::vector<float> angles = tableAngles();
+    const std::vector<float> angles = pitchAngles();
     const float d = Ballistics::trajectoryRange(key.mass, key.diameter, key.airDragCoeff, key.speed, kTableStartHeight,
                                                 angles.back())
                         .first;

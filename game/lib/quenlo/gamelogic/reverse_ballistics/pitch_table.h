@@ -56,6 +56,10 @@ PitchLimits pitchLimits(float minimumDegrees, float maximumDegrees);
 // The column of a target at height `target` seen from `shooter`.
 float heightColumn(float shooter, float target);
 
+// The pitches the table's trajectories are shot at, from -15 degrees up to
+// just below 45 in steps that grow logarithmically.
+std::vector<float> pitchAngles();
+
 // The distances of the table's rows for a last-angle range d.
 std::vector<float> rowDistances(float d);
 

@@ -46,6 +46,15 @@ TEST(PitchTableShape, RowDistancesFollowTheRange)
     EXPECT_TRUE(rowDistances(std::nanf("")).empty());
 }
 
+TEST(PitchTableShape, AnglesFromMinus15ToJustBelow45Degrees)
+{
+    const std::vector<float> angles = pitchAngles();
+    ASSERT_EQ(angles.size(), 234u);
+    EXPECT_EQ(angles.front(), -0.2617994f);
+    EXPECT_NEAR(angles.back() / 0.017453292f, 44.94f, 0.005f);
+    EXPECT_NEAR(angles[1] - angles[0], 0.00069f, 0.000005f);
+}
+
 TEST(PitchTableShape, LimitsAndColumns)
 {
     Ballistics::ScopedSettings settings;
