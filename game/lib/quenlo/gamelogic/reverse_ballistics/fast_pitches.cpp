@@ -12,8 +12,8 @@ FastPitchList::FastPitchList(const PitchTable& table, const PitchCorrection& cor
     const AmmoKey& key = table.key();
     minDistance_ = Ballistics::trajectoryDistance(key.mass, key.diameter, key.airDragCoeff, key.speed, height, lo);
     maxDistance_ = Ballistics::trajectoryDistance(key.mass, key.diameter, key.airDragCoeff, key.speed, height, hi);
-    const float column = height >= 0.f ? PitchTable::kZeroColumn - Ballistics::unflattenHeight(height)
-                                       : PitchTable::kZeroColumn + Ballistics::unflattenHeight(-height);
+    // The shooter `height` above a target at 0.
+    const float column = heightColumn(height, 0.f);
     for (int i = 0; i < kCount; ++i) {
         const float x = (maxDistance_ - minDistance_) * float(i) * 0.025641026f + minDistance_;
         const float p = correction.correctPitch(table.pitchAt(x, column), x);
