@@ -10,6 +10,7 @@
 #include "platform/null_platform.h"
 #include "platform/platform_exports.h"
 #include "platform/vkp/vkp.h"
+#include "platform/zusteam/zusteam.h"
 #include "winreg/registry.h"
 
 namespace platform {
@@ -28,6 +29,8 @@ std::unique_ptr<IPlatform> makeBackend(int code)
     case 2:
     case 9:
         return std::make_unique<NullPlatform>();
+    case STEAM:
+        return std::make_unique<zusteam::ZUSteam>();
     case VKPlay:
         return std::make_unique<vkp::VKP>();
     default:
