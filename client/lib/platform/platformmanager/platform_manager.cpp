@@ -11,6 +11,7 @@
 #include "platform/platform_exports.h"
 #include "platform/vkp/vkp.h"
 #include "platform/zusteam/zusteam.h"
+#include "platform/zuwinstore/win_store_system.h"
 #include "winreg/registry.h"
 
 namespace platform {
@@ -31,6 +32,8 @@ std::unique_ptr<IPlatform> makeBackend(int code)
         return std::make_unique<NullPlatform>();
     case STEAM:
         return std::make_unique<zusteam::ZUSteam>();
+    case WINSTORE:
+        return std::make_unique<WinStoreSystem>();
     case VKPlay:
         return std::make_unique<vkp::VKP>();
     default:
