@@ -10,6 +10,7 @@
 #include "platform/null_platform.h"
 #include "platform/platform_exports.h"
 #include "platform/vkp/vkp.h"
+#include "platform/zueos/zu_epic_store.h"
 #include "platform/zusteam/zusteam.h"
 #include "platform/zuwinstore/win_store_system.h"
 #include "winreg/registry.h"
@@ -34,6 +35,8 @@ std::unique_ptr<IPlatform> makeBackend(int code)
         return std::make_unique<zusteam::ZUSteam>();
     case WINSTORE:
         return std::make_unique<WinStoreSystem>();
+    case EPIC_STORE:
+        return std::make_unique<zueos::ZUEpicStore>();
     case VKPlay:
         return std::make_unique<vkp::VKP>();
     default:
