@@ -1,0 +1,365 @@
+#include "quenlo/physics/pyPhysics/py_physics_manager.h"
+
+#include <array>
+#include <cstring>
+#include <utility>
+
+#include "cstdmf/vector_math.h"
+#include "pyscript/py_matrix.h"
+#include "pyscript/script_data.h"
+#include "quenlo/physics/physics_params.h"
+#include "quenlo/physics/pyPhysics/hit_script.h"
+#include "quenlo/physics/pyPhysics/script_body_callbacks.h"
+
+namespace Physics::pyPhysics::PyPhysicsManager {
+
+namespace {
+
+PhysicsManager& manager()
+{
+    return PhysicsManager::instance();
+}
+
+PyObject* none()
+{
+    Py_RETURN_NONE;
+}
+
+// Runs `work` on the body of the id; None when the lookup finds none. `work`
+// returns a value for the script or nothing (None).
+template <class Work>
+PyObject* onBody(BodyID id, Work work)
+{
+    BodyPhysics* body = manager().getBodyPhysics(id.value);
+    if (body == nullptr) {
+        return none();
+    }
+    if constexpr (std::is_void_v<decltype(work(*body))>) {
+        work(*body);
+        return none();
+    } else {
+        return Script::getData(work(*body));
+    }
+}
+
+float cube(float x)
+{
+    return x * x * x;
+}
+
+} // namespace
+
+PyObject* deletePhysics(BodyID id)
+{
+    return Script::getData(manager().deletePhysics(id.value));
+}
+
+PyObject* getOwner(BodyID id)
+{
+    BodyPhysics* body = manager().getBodyPhysics(id.value);
+    return body == nullptr ? none() : ownerOf(*body);
+}
+
+PyObject* setOnTerrainCollision(BodyID id, ScriptObject callback)
+{
+    BodyPhysics* body = manager().getBodyPhysics(id.value);
+    if (body == nullptr) {
+        return none();
+    }
+    setCallback(scriptCallbacks(*body).onTerrainCollision, callback.get(), "PyPhysics::onTerrainCollision");
+    return Script::getData(int32_t(0));
+}
+
+PyObject* setOnShipCollision(BodyID id, ScriptObject callback)
+{
+    BodyPhysics* body = manager().getBodyPhysics(id.value);
+    if (body == nullptr) {
+        return none();
+    }
+    setCallback(scriptCallbacks(*body).onShipCollision, callback.get(), "PyPhysics::onShipCollision");
+    return Script::getData(int32_t(0));
+}
+
+PyObject* getSpaceId(BodyID id)
+{
+    BodyPhysics* body = manager().getBodyPhysics(id.value);
+    if (body == nullptr || !body->space) {
+        return none();
+    }
+    return Script::getData(body->space->spaceId());
+}
+
+PyObject* getMode(BodyID id)
+{
+    return onBody(id, [](BodyPhysics& body) { return int32_t(body.mode); });
+}
+
+PyObject* setMode(BodyID id, std::string name)
+{
+    BodyPhysics* body = manager().getBodyPhysics(id.value);
+    if (body == nullptr) {
+        return none();
+    }
+    static constexpr std::pair<const char*, BodyMode> modes[] = {
+        {"dynamic", BodyMode::Dynamic},
+        {"semidynamic", BodyMode::Semidynamic},
+        {"kinematic", BodyMode::Kinematic},
+        {"advanced_semidynamic", BodyMode::AdvancedSemidynamic},
+    };
+    for (const auto& [modeName, mode] : modes) {
+        if (name == modeName) {
+            body->mode = mode;
+            return none();
+        }
+    }
+    // Raised, not reported: the script sees the error.
+    PyErr_SetString(PyExc_TypeError, "PyShipPhysics::setMode: invalid parameters");
+    return nullptr;
+}
+
+PyObject* isSleeping(BodyID id)
+{
+    return onBody(id, [](BodyPhysics& body) { return body.sleeping; });
+}
+
+PyObject* awake(BodyID id)
+{
+    return onBody(id, [](BodyPhysics& body) {
+        body.sleeping = false;
+        body.sleepTimer = 5.f * param(Param::AsleepEpsilon);
+    });
+}
+
+PyObject* mass(BodyID id)
+{
+    return onBody(id, [](BodyPhysics& body) { return body.mass; });
+}
+
+PyObject* setMass(BodyID id, float value)
+{
+    return onBody(id, [value](BodyPhysics& body) { body.mass = value; });
+}
+
+PyObject* waterDamp(BodyID id)
+{
+    return onBody(id, [](BodyPhysics& body) { return body.waterDamp; });
+}
+
+PyObject* setWaterDamp(BodyID id, float value)
+{
+    return onBody(id, [value](BodyPhysics& body) { body.waterDamp = value; });
+}
+
+PyObject* volume(BodyID id)
+{
+    return onBody(id, [](BodyPhysics& body) { return body.volume; });
+}
+
+PyObject* setVolume(BodyID id, float value)
+{
+    return onBody(id, [value](BodyPhysics& body) { body.volume = value; });
+}
+
+PyObject* linearVelocity(BodyID id)
+{
+    return onBody(id, [](BodyPhysics& body) { return body.linearVelocity; });
+}
+
+PyObject* getWorldMatrix(BodyID id)
+{
+    BodyPhysics* body = manager().getBodyPhysics(id.value);
+    return body == nullptr ? none() : getData(body->worldMatrix);
+}
+
+PyObject* setWorldMatrix(BodyID id, MatrixArgument matrix)
+{
+    return onBody(id, [&matrix](BodyPhysics& body) { body.setWorldMatrix(matrix.value); });
+}
+
+PyObject* getPosition(BodyID id)
+{
+    return onBody(id, [](BodyPhysics& body) { return body.position; });
+}
+
+PyObject* getInvertedWorldMatrix(BodyID id)
+{
+    BodyPhysics* body = manager().getBodyPhysics(id.value);
+    if (body == nullptr) {
+        return none();
+    }
+    Matrix inverse = body->worldMatrix;
+    inverse.invert(body->worldMatrix);
+    return getData(inverse);
+}
+
+PyObject* getBoundingBox(BodyID id)
+{
+    BodyPhysics* body = manager().getBodyPhysics(id.value);
+    if (body == nullptr) {
+        return none();
+    }
+    const BoundingBox& box = body->worldModel.boundingBox();
+    return Py_BuildValue("(NN)", Script::getData(box.min), Script::getData(box.max));
+}
+
+PyObject* collideSegment(BodyID id, Vector3 start, Vector3 end)
+{
+    BodyPhysics* body = manager().getBodyPhysics(id.value);
+    return body == nullptr ? none() : collideSegmentNearest(body->worldModel, start, end);
+}
+
+PyObject* collideSegmentArray(BodyID id, Vector3 start, Vector3 end)
+{
+    BodyPhysics* body = manager().getBodyPhysics(id.value);
+    return body == nullptr ? none() : collideSegmentAll(body->worldModel, start, end);
+}
+
+PyObject* isPointInside(BodyID id, Vector3 point)
+{
+    return onBody(id, [&point](BodyPhysics& body) {
+        for (WorldConvexShape& shape : body.worldModel.shapes()) {
+            shape.updateCache(WorldConvexShape::Vertices | WorldConvexShape::Planes);
+            bool inside = true;
+            for (const Plane& plane : shape.planes) {
+                if (plane.normal.x * point.x + plane.normal.y * point.y + plane.normal.z * point.z > plane.d) {
+                    inside = false;
+                    break;
+                }
+            }
+            if (inside) {
+                return true;
+            }
+        }
+        return false;
+    });
+}
+
+PyObject* computeUnderwaterVolume(BodyID id)
+{
+    return onBody(id, [](BodyPhysics& body) {
+        float volume = 0.f;
+        Vector3 centre;
+        if (body.worldModel.shapes().empty() || !body.worldModel.underwaterVolume(volume, centre)) {
+            return 0.f;
+        }
+        return volume / cube(param(Param::WorldScale));
+    });
+}
+
+PyObject* setup(BodyID id, float mass, float elasticity, float friction)
+{
+    manager().setup(id.value, mass, elasticity, friction);
+    return none();
+}
+
+PyObject* addVelocity(BodyID id, Vector3 linear, Vector3 angular)
+{
+    return onBody(id, [&](BodyPhysics& body) {
+        body.linearVelocity = body.linearVelocity + linear;
+        body.angularVelocity = body.angularVelocity + angular;
+    });
+}
+
+PyObject* applyImpulse(BodyID id, Vector3 impulse, Vector3 point)
+{
+    return onBody(id, [&](BodyPhysics& body) { body.applyImpulse(impulse, point); });
+}
+
+PyObject* setMassCenterOffset(BodyID id, Vector3 offset)
+{
+    return onBody(id, [&offset](BodyPhysics& body) {
+        body.centreOfMassOffset = offset;
+        body.centreOfMass = body.modelCentroid + offset;
+        const Matrix placement = body.worldMatrix;
+        body.setWorldMatrix(placement);
+    });
+}
+
+PyObject* count()
+{
+    return PyLong_FromUnsignedLong(manager().count());
+}
+
+void clear()
+{
+    manager().clear();
+}
+
+bool isShip(BodyID id)
+{
+    return isShipId(id.value);
+}
+
+void setLogEnabled(bool on)
+{
+    manager().logEnabled = on;
+}
+
+} // namespace Physics::pyPhysics::PyPhysicsManager
+
+namespace Physics::pyPhysics {
+
+namespace {
+
+// The module's names in their registration order.
+#define PHYSICS_MANAGER_LINK(name) \
+    const Script::ModuleFunction<&PyPhysicsManager::name, #name, "Other"> name##Link(kModule);
+
+constexpr const char* kModule = "PhysicsManager";
+
+PHYSICS_MANAGER_LINK(deletePhysics)
+PHYSICS_MANAGER_LINK(getOwner)
+PHYSICS_MANAGER_LINK(setOnTerrainCollision)
+PHYSICS_MANAGER_LINK(setOnShipCollision)
+PHYSICS_MANAGER_LINK(getSpaceId)
+PHYSICS_MANAGER_LINK(getMode)
+PHYSICS_MANAGER_LINK(isSleeping)
+PHYSICS_MANAGER_LINK(mass)
+PHYSICS_MANAGER_LINK(setMass)
+PHYSICS_MANAGER_LINK(waterDamp)
+PHYSICS_MANAGER_LINK(setWaterDamp)
+PHYSICS_MANAGER_LINK(volume)
+PHYSICS_MANAGER_LINK(setVolume)
+PHYSICS_MANAGER_LINK(linearVelocity)
+PHYSICS_MANAGER_LINK(getWorldMatrix)
+PHYSICS_MANAGER_LINK(setWorldMatrix)
+PHYSICS_MANAGER_LINK(getPosition)
+PHYSICS_MANAGER_LINK(getInvertedWorldMatrix)
+PHYSICS_MANAGER_LINK(getBoundingBox)
+PHYSICS_MANAGER_LINK(collideSegment)
+PHYSICS_MANAGER_LINK(collideSegmentArray)
+PHYSICS_MANAGER_LINK(isPointInside)
+PHYSICS_MANAGER_LINK(computeUnderwaterVolume)
+PHYSICS_MANAGER_LINK(setup)
+PHYSICS_MANAGER_LINK(addVelocity)
+PHYSICS_MANAGER_LINK(applyImpulse)
+PHYSICS_MANAGER_LINK(awake)
+PHYSICS_MANAGER_LINK(setMode)
+PHYSICS_MANAGER_LINK(setMassCenterOffset)
+PHYSICS_MANAGER_LINK(count)
+PHYSICS_MANAGER_LINK(clear)
+PHYSICS_MANAGER_LINK(isShip)
+PHYSICS_MANAGER_LINK(setLogEnabled)
+
+#undef PHYSICS_MANAGER_LINK
+
+} // namespace
+
+namespace CollisionResolutionType_Wrapper_Namespace {
+
+// How contacts of a simulation are resolved; one way so far.
+struct CollisionResolutionType_Py_Wrapper {
+    static PyTypeObject s_type_;
+    static constexpr std::array<std::pair<const char*, int32_t>, 1> entries{{{"DEFAULT", 0}}};
+};
+
+PyTypeObject CollisionResolutionType_Py_Wrapper::s_type_ = Script::makeType("PyWrapper_Enum_Class", sizeof(PyObject));
+
+namespace {
+const PyFacrotyMethodLinkEnum<CollisionResolutionType_Py_Wrapper> collisionResolutionTypeLink(
+    "Quenlo", "CollisionResolutionType");
+} // namespace
+
+} // namespace CollisionResolutionType_Wrapper_Namespace
+
+} // namespace Physics::pyPhysics
