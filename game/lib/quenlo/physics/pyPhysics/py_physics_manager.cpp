@@ -9,6 +9,8 @@
 #include "pyscript/script_data.h"
 #include "quenlo/physics/physics_params.h"
 #include "quenlo/physics/pyPhysics/hit_script.h"
+#include "quenlo/physics/pyPhysics/py_body_state.h"
+#include "quenlo/physics/pyPhysics/py_ship.h"
 #include "quenlo/physics/pyPhysics/script_body_callbacks.h"
 
 namespace Physics::pyPhysics::PyPhysicsManager {
@@ -301,9 +303,16 @@ namespace Physics::pyPhysics {
 
 namespace {
 
-// The module's names in their registration order.
+// The module's names in their registration order; the ship parameters each
+// have a getter named after them and most a setter.
 #define PHYSICS_MANAGER_LINK(name) \
     const Script::ModuleFunction<&PyPhysicsManager::name, #name, "Other"> name##Link(kModule);
+#define PHYSICS_MANAGER_GETTER(field)                                                                          \
+    const Script::ModuleFunction<&PyPhysicsManager::getParameter<&ShipPhysics::State::field>, #field, "Other"> \
+        field##Link(kModule);
+#define PHYSICS_MANAGER_SETTER(name, field)                                                                   \
+    const Script::ModuleFunction<&PyPhysicsManager::setParameter<&ShipPhysics::State::field>, #name, "Other"> \
+        name##Link(kModule);
 
 constexpr const char* kModule = "PhysicsManager";
 
@@ -333,15 +342,131 @@ PHYSICS_MANAGER_LINK(computeUnderwaterVolume)
 PHYSICS_MANAGER_LINK(setup)
 PHYSICS_MANAGER_LINK(addVelocity)
 PHYSICS_MANAGER_LINK(applyImpulse)
+PHYSICS_MANAGER_LINK(updateState)
 PHYSICS_MANAGER_LINK(awake)
 PHYSICS_MANAGER_LINK(setMode)
+PHYSICS_MANAGER_LINK(dumpState)
+PHYSICS_MANAGER_LINK(restoreState)
+PHYSICS_MANAGER_LINK(correctBodyFromServer)
 PHYSICS_MANAGER_LINK(setMassCenterOffset)
+PHYSICS_MANAGER_LINK(inBlueZone)
+PHYSICS_MANAGER_LINK(getEnableLogging)
+PHYSICS_MANAGER_LINK(setEnableLogging)
+PHYSICS_MANAGER_GETTER(forwardEnginePower)
+PHYSICS_MANAGER_SETTER(setForwardEnginePower, forwardEnginePower)
+PHYSICS_MANAGER_GETTER(nominalForwardEnginePower)
+PHYSICS_MANAGER_SETTER(setNominalForwardEnginePower, nominalForwardEnginePower)
+PHYSICS_MANAGER_GETTER(forwardDragCoef)
+PHYSICS_MANAGER_SETTER(setForwardDragCoef, forwardDragCoef)
+PHYSICS_MANAGER_GETTER(forwardEngineUpTime)
+PHYSICS_MANAGER_SETTER(setForwardEngineUpTime, forwardEngineUpTime)
+PHYSICS_MANAGER_GETTER(forwardEngineDownTime)
+PHYSICS_MANAGER_SETTER(setForwardEngineDownTime, forwardEngineDownTime)
+PHYSICS_MANAGER_GETTER(forwardEngineForsag)
+PHYSICS_MANAGER_SETTER(setForwardEngineForsag, forwardEngineForsag)
+PHYSICS_MANAGER_GETTER(forwardEngineForsagMaxSpeed)
+PHYSICS_MANAGER_SETTER(setForwardEngineForsagMaxSpeed, forwardEngineForsagMaxSpeed)
+PHYSICS_MANAGER_GETTER(backwardEnginePower)
+PHYSICS_MANAGER_SETTER(setBackwardEnginePower, backwardEnginePower)
+PHYSICS_MANAGER_GETTER(nominalBackwardEnginePower)
+PHYSICS_MANAGER_SETTER(setNominalBackwardEnginePower, nominalBackwardEnginePower)
+PHYSICS_MANAGER_GETTER(backwardDragCoef)
+PHYSICS_MANAGER_SETTER(setBackwardDragCoef, backwardDragCoef)
+PHYSICS_MANAGER_GETTER(backwardEngineUpTime)
+PHYSICS_MANAGER_SETTER(setBackwardEngineUpTime, backwardEngineUpTime)
+PHYSICS_MANAGER_GETTER(backwardEngineDownTime)
+PHYSICS_MANAGER_SETTER(setBackwardEngineDownTime, backwardEngineDownTime)
+PHYSICS_MANAGER_GETTER(backwardEngineForsag)
+PHYSICS_MANAGER_SETTER(setBackwardEngineForsag, backwardEngineForsag)
+PHYSICS_MANAGER_GETTER(backwardEngineForsagMaxSpeed)
+PHYSICS_MANAGER_SETTER(setBackwardEngineForsagMaxSpeed, backwardEngineForsagMaxSpeed)
+PHYSICS_MANAGER_GETTER(maxBuoyancySpeed)
+PHYSICS_MANAGER_SETTER(setMaxBuoyancySpeed, maxBuoyancySpeed)
+PHYSICS_MANAGER_GETTER(rudderPower)
+PHYSICS_MANAGER_SETTER(setRudderPower, rudderPower)
+PHYSICS_MANAGER_GETTER(rudderTime)
+PHYSICS_MANAGER_SETTER(setRudderTime, rudderTime)
+PHYSICS_MANAGER_GETTER(rudderTimeCoef)
+PHYSICS_MANAGER_SETTER(setRudderTimeCoef, rudderTimeCoef)
+PHYSICS_MANAGER_GETTER(angularDragCoef)
+PHYSICS_MANAGER_SETTER(setAngularDragCoef, angularDragCoef)
+PHYSICS_MANAGER_GETTER(angularDragCoefLin)
+PHYSICS_MANAGER_SETTER(setAngularDragCoefLin, angularDragCoefLin)
+PHYSICS_MANAGER_GETTER(maxRudderAngle)
+PHYSICS_MANAGER_SETTER(setMaxRudderAngle, maxRudderAngle)
+PHYSICS_MANAGER_GETTER(underwaterMaxRudderAngle)
+PHYSICS_MANAGER_SETTER(setUnderwaterMaxRudderAngle, underwaterMaxRudderAngle)
+PHYSICS_MANAGER_GETTER(rudderAngle)
+PHYSICS_MANAGER_GETTER(buoyancyRudderTime)
+PHYSICS_MANAGER_SETTER(setBuoyancyRudderTime, buoyancyRudderTime)
+PHYSICS_MANAGER_GETTER(buoyancyRudderResetTime)
+PHYSICS_MANAGER_SETTER(setBuoyancyRudderResetTime, buoyancyRudderResetTime)
+PHYSICS_MANAGER_GETTER(currentBuoyancyRudder)
+PHYSICS_MANAGER_GETTER(wingEffect1)
+PHYSICS_MANAGER_SETTER(setWingEffect1, wingEffect1)
+PHYSICS_MANAGER_GETTER(wingEffect2)
+PHYSICS_MANAGER_SETTER(setWingEffect2, wingEffect2)
+PHYSICS_MANAGER_GETTER(wingEffectAngle)
+PHYSICS_MANAGER_SETTER(setWingEffectAngle, wingEffectAngle)
+PHYSICS_MANAGER_GETTER(wingMinLinSpeed)
+PHYSICS_MANAGER_SETTER(setWingMinLinSpeed, wingMinLinSpeed)
+PHYSICS_MANAGER_GETTER(wingMaxLinSpeed)
+PHYSICS_MANAGER_SETTER(setWingMaxLinSpeed, wingMaxLinSpeed)
+PHYSICS_MANAGER_GETTER(baseBuoyancyAngle)
+PHYSICS_MANAGER_SETTER(setBaseBuoyancyAngle, baseBuoyancyAngle)
+PHYSICS_MANAGER_GETTER(sideDragCoef)
+PHYSICS_MANAGER_SETTER(setSideDragCoef, sideDragCoef)
+PHYSICS_MANAGER_GETTER(buoyancyWaterline)
+PHYSICS_MANAGER_GETTER(rotLimitLinSpeed)
+PHYSICS_MANAGER_SETTER(setRotLimitLinSpeed, rotLimitLinSpeed)
+PHYSICS_MANAGER_GETTER(pushingMinLinSpeed)
+PHYSICS_MANAGER_SETTER(setPushingMinLinSpeed, pushingMinLinSpeed)
+PHYSICS_MANAGER_GETTER(pushingMaxLinSpeed)
+PHYSICS_MANAGER_SETTER(setPushingMaxLinSpeed, pushingMaxLinSpeed)
+PHYSICS_MANAGER_GETTER(pushingAmount)
+PHYSICS_MANAGER_SETTER(setPushingAmount, pushingAmount)
+PHYSICS_MANAGER_GETTER(pushingMinRudderAngle)
+PHYSICS_MANAGER_SETTER(setPushingMinRudderAngle, pushingMinRudderAngle)
+PHYSICS_MANAGER_GETTER(pushingMaxRudderAngle)
+PHYSICS_MANAGER_SETTER(setPushingMaxRudderAngle, pushingMaxRudderAngle)
+PHYSICS_MANAGER_GETTER(rollEffect)
+PHYSICS_MANAGER_SETTER(setRollEffect, rollEffect)
+PHYSICS_MANAGER_GETTER(underwaterRollEffect)
+PHYSICS_MANAGER_SETTER(setUnderwaterRollEffect, underwaterRollEffect)
+PHYSICS_MANAGER_GETTER(stability)
+PHYSICS_MANAGER_SETTER(setStability, stability)
+PHYSICS_MANAGER_GETTER(rollDiffToIgnore)
+PHYSICS_MANAGER_SETTER(setRollDiffToIgnore, rollDiffToIgnore)
+PHYSICS_MANAGER_LINK(linEnginePower)
+PHYSICS_MANAGER_LINK(desiredLinEnginePower)
+PHYSICS_MANAGER_LINK(engine)
+PHYSICS_MANAGER_LINK(inZoneDuration)
+PHYSICS_MANAGER_LINK(slowMod)
+PHYSICS_MANAGER_LINK(angularVelocity)
+PHYSICS_MANAGER_LINK(isShipBuoyancyLocked)
+PHYSICS_MANAGER_LINK(setMovementControlBlocked)
+PHYSICS_MANAGER_LINK(isMovementControlBlocked)
+PHYSICS_MANAGER_LINK(setRudderAngle)
+PHYSICS_MANAGER_LINK(setBuoyancyLevelLock)
+PHYSICS_MANAGER_LINK(setDeepRudderAngle)
+PHYSICS_MANAGER_LINK(setCruiseControl)
+PHYSICS_MANAGER_LINK(setBuoyancy)
+PHYSICS_MANAGER_LINK(setBuoyancyWaterline)
+PHYSICS_MANAGER_LINK(setBuoyancyLock)
+PHYSICS_MANAGER_LINK(farseerPhysics)
+PHYSICS_MANAGER_LINK(addRollVelocity)
+PHYSICS_MANAGER_LINK(setMapBorders)
+PHYSICS_MANAGER_LINK(setInitialSpeed)
+PHYSICS_MANAGER_LINK(computeMaxSpeed)
+PHYSICS_MANAGER_LINK(forceBuoyancyStop)
 PHYSICS_MANAGER_LINK(count)
 PHYSICS_MANAGER_LINK(clear)
 PHYSICS_MANAGER_LINK(isShip)
 PHYSICS_MANAGER_LINK(setLogEnabled)
 
 #undef PHYSICS_MANAGER_LINK
+#undef PHYSICS_MANAGER_GETTER
+#undef PHYSICS_MANAGER_SETTER
 
 } // namespace
 
