@@ -14,4 +14,9 @@ int setData(PyObject* object, BodyID& value, const char* name)
     return 0;
 }
 
+int setData(PyObject* object, SpaceID& value, const char* name)
+{
+    return Script::setData(object, value.value, name);
+}
+
 } // namespace Physics::pyPhysics

@@ -4,6 +4,7 @@
 #include <array>
 #include <span>
 
+#include "cstdmf/vector_math.h"
 #include "pyscript/script_data.h"
 
 namespace Physics::pyPhysics {
@@ -117,6 +118,19 @@ PyObject* collideRayAll(WorldCollisionModel& model, const Vector3& origin, const
         });
     }
     return hitsToScript(std::span(hits.data(), count));
+}
+
+bool pointInside(WorldCollisionModel& model, const Vector3& point)
+{
+    for (size_t i = 0; i < model.activeCount(); ++i) {
+        WorldConvexShape& shape = model.shapes()[i];
+        shape.updateCache(WorldConvexShape::Vertices | WorldConvexShape::Planes);
+        const auto outside = [&point](const Plane& plane) { return dot(plane.normal, point) > plane.d; };
+        if (std::none_of(shape.planes.begin(), shape.planes.end(), outside)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace Physics::pyPhysics

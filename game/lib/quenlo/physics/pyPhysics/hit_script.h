@@ -23,4 +23,8 @@ PyObject* collideSegmentAll(WorldCollisionModel& model, const Vector3& start, co
 PyObject* collideRayNearest(WorldCollisionModel& model, const Vector3& origin, const Vector3& direction);
 PyObject* collideRayAll(WorldCollisionModel& model, const Vector3& origin, const Vector3& direction);
 
+// Whether the point lies inside an active shape: on the inner side of every
+// face plane (or on it); a shape without faces holds every point.
+bool pointInside(WorldCollisionModel& model, const Vector3& point);
+
 } // namespace Physics::pyPhysics

@@ -218,22 +218,7 @@ PyObject* collideSegmentArray(BodyID id, Vector3 start, Vector3 end)
 
 PyObject* isPointInside(BodyID id, Vector3 point)
 {
-    return onBody(id, [&point](BodyPhysics& body) {
-        for (WorldConvexShape& shape : body.worldModel.shapes()) {
-            shape.updateCache(WorldConvexShape::Vertices | WorldConvexShape::Planes);
-            bool inside = true;
-            for (const Plane& plane : shape.planes) {
-                if (plane.normal.x * point.x + plane.normal.y * point.y + plane.normal.z * point.z > plane.d) {
-                    inside = false;
-                    break;
-                }
-            }
-            if (inside) {
-                return true;
-            }
-        }
-        return false;
-    });
+    return onBody(id, [&point](BodyPhysics& body) { return pointInside(body.worldModel, point); });
 }
 
 PyObject* computeUnderwaterVolume(BodyID id)
