@@ -38,6 +38,8 @@ inline constexpr const char* kFleetModule =
     "        calls.append(('set_plain', old))\n"
     "    def hit(self, n):\n"
     "        calls.append(('hit', n))\n"
+    "    def quiet(self):\n"
+    "        return 1\n"
     "    def one(self):\n"
     "        return 5\n"
     "    def two(self):\n"
