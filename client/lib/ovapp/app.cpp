@@ -162,6 +162,7 @@ void App::backgroundInit()
         // Without its tasks the client cannot run; the start-up screen would
         // otherwise wait for a hand-over that never comes.
         OV_LOGF(Logging::Level::Error, "App", "App::bgInitTask: the main-loop tasks did not start\n");
+        startupFailed = true;
         quitForced.exchange(true);
     }
     if (!quitForced.load()) {
@@ -398,6 +399,9 @@ void App::runAsync()
 
 void App::fini()
 {
+    if (state == 2) {
+        return;
+    }
     if (asyncScheduled_) {
         asyncHandle_.wait();
         asyncScheduled_ = false;

@@ -108,6 +108,8 @@ public:
     bool deviceRecreatePending = false;
     bool restartRequested = false;
     bool quitPending = false;
+    // The main-loop tasks did not start: the program ends with an error.
+    bool startupFailed = false;
     int state = 0; // 0 constructed, 1 initialised, 2 finalised
     int minFrameSleepMs = 1;
 
