@@ -3,10 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cstdmf/log.h"
+#include "cstdmf/task_system.h"
 #include "cstdmf/tests/scoped_capture.h"
 #include "winsync/perf_clock.h"
 
@@ -361,6 +364,42 @@ TEST_F(AppFrames, TheWorldIsDrawnOnlyWhenItCanBeAndItsDrawingIsOn)
     app().update(true);
     EXPECT_THAT(journal.take(), ::testing::Contains("device.draw(world)")) << "the decision precedes the change";
     EXPECT_EQ(app().worldDrawState.load(), 2);
+}
+
+TEST_F(AppFrames, ASlowAsynchronousUpdateLetsTheFramesDrawWithoutTheWorld)
+{
+    Concurrency::initTaskManager(2, 2);
+    ASSERT_TRUE(app().init({}));
+    device->world = true;
+    app().changeDrawState(0);
+    module->tasks->onUpdate = [] { std::this_thread::sleep_for(std::chrono::milliseconds(40)); };
+    app().requestAsyncFrameUpdate(true);
+    journal.take();
+
+    app().update(true);
+    EXPECT_TRUE(app().asyncFrameUpdateEnabled());
+    std::vector<std::string> first = journal.take();
+    EXPECT_THAT(first, ::testing::Contains("tasks.waitTick")) << "the first frame waits 16 ms, then ticks";
+    EXPECT_THAT(first, ::testing::Contains("device.draw")) << "drawn without the world while the update runs";
+
+    // Switching off waits for the update in flight.
+    app().requestAsyncFrameUpdate(false);
+    int inFlightFrames = 0;
+    while (app().asyncUpdateInFlight()) {
+        app().update(true);
+        EXPECT_TRUE(app().asyncFrameUpdateEnabled());
+        ++inFlightFrames;
+        const std::vector<std::string> frame = journal.take();
+        if (app().asyncUpdateInFlight()) {
+            EXPECT_THAT(frame, ::testing::Contains("events.peek"));
+            EXPECT_THAT(frame, ::testing::Not(::testing::Contains("module.update")));
+        }
+    }
+    app().update(true);
+    EXPECT_FALSE(app().asyncFrameUpdateEnabled());
+    EXPECT_THAT(journal.take(), ::testing::Contains("device.draw(world)"));
+    app().fini();
+    Concurrency::finiTaskManager();
 }
 
 TEST(FpsGatherer, AddsFramesOverTheWindowOncePerTwoSeconds)
