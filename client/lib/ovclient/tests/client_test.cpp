@@ -5,12 +5,15 @@
 
 #include <memory>
 
+#include "cstdmf/log_settings.h"
 #include "cstdmf/tests/scoped_capture.h"
 #include "ovapp/app.h"
 #include "ovclient/device_app.h"
 #include "ovclient/main_window_proc.h"
 #include "pyscript/tests/script_harness.h"
 #include "win32/win32.h"
+#include "windowing/win32_window.h"
+#include "windowing/window_controller.h"
 #include "winsync/perf_clock.h"
 
 namespace OV {
@@ -213,6 +216,49 @@ TEST(DeviceStartup, AnUnsetWindowIsCentredInTheWorkAreaAndNeverSmall)
     preferences.windowedWidth = 800;
     preferences.windowedHeight = 600;
     EXPECT_EQ(windowedClientRect(preferences), (Render::Rect{10, 20, 1290, 740}));
+}
+
+// Passes the fatal report on to standard error, where the death test reads.
+struct ReportToStderr final : Logging::CriticalMessageCallback {
+    void handleCritical(const char* report) override { std::fprintf(stderr, "critical: %s\n", report); }
+};
+
+int startAFailingDevice()
+{
+    Logging::testing::ScopedCapture capture;
+    static ReportToStderr report;
+    Logging::logSettings().criticalCallbacks.push_back(&report);
+    win32::testing::reset();
+    win32::WNDCLASSW windowClass;
+    windowClass.lpfnWndProc = &mainWindowProc;
+    windowClass.className = u"App";
+    win32::RegisterClassW(windowClass);
+    Windowing::Win32Window window;
+    const auto controller = Windowing::WindowController::create(window);
+    window.setHandle(win32::CreateWindowExW(0, u"App", u"seaclient", 0, 0, 0, 1280, 720));
+    win32::testing::setMessageBoxResponder([&capture](std::u16string_view text, std::u16string_view caption, uint32_t) {
+        for (const auto& record : capture.matching("device creation with")) {
+            std::fprintf(stderr, "%s", record.text.c_str());
+        }
+        std::fprintf(stderr, "box: %s | %s\n", std::string(text.begin(), text.end()).c_str(),
+                     std::string(caption.begin(), caption.end()).c_str());
+        return win32::IDOK;
+    });
+    App app(AppOptions{}, "client", DataSectionPtr(),
+            [](App& owner) { return std::make_unique<Client>(owner, TaskGroupFactory()); });
+    LocalPreferences preferences;
+    preferences.root = LocalPreferences::instance().root;
+    DeviceApp device(app, *controller, preferences, [] { return false; });
+    device.init();
+    return 0;
+}
+
+TEST(DeviceStartupDeathTest, AFailingDeviceSaysSoAndEndsTheStart)
+{
+    EXPECT_DEATH(startAFailingDevice(),
+                 "DeviceApp: device creation with Null render device FAILED\n"
+                 "box: IDS_INITIALIZATION_FAILED_SYSTEM_REQUIREMENTS_MISMATCH \\| Error\n"
+                 "(.|\n)*DeviceApp: device creation failed.");
 }
 
 } // namespace
