@@ -124,9 +124,14 @@ bool App::init(std::function<void()> hideWindow)
 {
     hideWindow_ = std::move(hideWindow);
     tasks_ = module_->createMainLoopTasks();
-    // A device that did not start leaves the client without a renderer;
-    // the device start-up has said why.
     deviceStarted_ = device_->init();
+    if (!deviceStarted_ && !quitForced.load()) {
+        // Without its renderer the client cannot run: the start ends here,
+        // as it does when the tasks do not start.
+        OV_LOGF(Logging::Level::Error, "App", "App::init: the render device did not start\n");
+        failStartup();
+        return false;
+    }
     module_->preInitialize();
     if (!postInitScripts()) {
         return false;
@@ -162,8 +167,7 @@ void App::backgroundInit()
         // Without its tasks the client cannot run; the start-up screen would
         // otherwise wait for a hand-over that never comes.
         OV_LOGF(Logging::Level::Error, "App", "App::bgInitTask: the main-loop tasks did not start\n");
-        startupFailed = true;
-        quitForced.exchange(true);
+        failStartup();
     }
     if (!quitForced.load()) {
         module_->postInitialize();
@@ -172,6 +176,12 @@ void App::backgroundInit()
         Script::releaseOwnership();
     }
     backgroundInitDone.store(true);
+}
+
+void App::failStartup()
+{
+    startupFailed = true;
+    quitForced.exchange(true);
 }
 
 void App::setFPSLimit(int fps)

@@ -108,7 +108,8 @@ public:
     bool deviceRecreatePending = false;
     bool restartRequested = false;
     bool quitPending = false;
-    // The main-loop tasks did not start: the program ends with an error.
+    // The render device or the main-loop tasks did not start: the program
+    // ends with an error.
     bool startupFailed = false;
     int state = 0; // 0 constructed, 1 initialised, 2 finalised
     int minFrameSleepMs = 1;
@@ -117,6 +118,7 @@ private:
     friend struct AppStartupJob;
 
     bool postInitScripts();
+    void failStartup();
     void backgroundInit();
     void updateFrame(bool active);
     void updateFrameAsync(bool active);

@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,11 +21,24 @@ namespace {
 using ::testing::ElementsAre;
 
 // Everything the application asks of its module, its tasks, its device and
-// its events, as one list of names in call order.
-struct Journal {
-    std::vector<std::string> calls;
-    void add(std::string call) { calls.push_back(std::move(call)); }
-    std::vector<std::string> take() { return std::exchange(calls, {}); }
+// its events, as one list of names in call order; the start-up job and the
+// asynchronous update add to it from the worker.
+class Journal {
+public:
+    void add(std::string call)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        calls_.push_back(std::move(call));
+    }
+    std::vector<std::string> take()
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return std::exchange(calls_, {});
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> calls_;
 };
 
 class RecordingTasks final : public IMainLoopTasks {
@@ -144,7 +159,7 @@ public:
     bool init() override
     {
         journal_.add("device.init");
-        return true;
+        return starts;
     }
     void fini() override { journal_.add("device.fini"); }
     bool beginFrame() override
@@ -159,6 +174,7 @@ public:
         journal_.add(drawWorld ? "device.draw(world)" : "device.draw");
     }
     void present() override { journal_.add("device.present"); }
+    bool starts = true;
     bool ok = true;
     bool world = false;
 
@@ -246,6 +262,21 @@ TEST_F(AppFrames, TasksThatDoNotStartEndTheProgramWithAnError)
                 ElementsAre("device.init", "module.preInitialize", "tasks.init", "module.runStartupScreen"))
         << "the personality is not started";
     EXPECT_EQ(capture.matching("App::bgInitTask: the main-loop tasks did not start").size(), 1u);
+}
+
+TEST_F(AppFrames, ADeviceThatDoesNotStartEndsTheStart)
+{
+    Logging::testing::ScopedCapture capture;
+    app();
+    device->starts = false;
+    EXPECT_FALSE(app().init({}));
+    EXPECT_TRUE(app().startupFailed);
+    EXPECT_TRUE(app().quitForced.load());
+    EXPECT_THAT(journal.take(), ElementsAre("device.init")) << "neither the module nor the scripts start";
+    EXPECT_EQ(capture.matching("App::init: the render device did not start")[0].level, Logging::Level::Error);
+    app().fini();
+    EXPECT_THAT(journal.take(), ElementsAre("module.fini", "tasks.fini", "module.postFini"))
+        << "a device that did not start is not shut down";
 }
 
 TEST_F(AppFrames, AnActiveFrameRunsTheStepsInOrderAndCountsItself)
@@ -382,21 +413,22 @@ TEST_F(AppFrames, ASlowAsynchronousUpdateLetsTheFramesDrawWithoutTheWorld)
     EXPECT_THAT(first, ::testing::Contains("tasks.waitTick")) << "the first frame waits 16 ms, then ticks";
     EXPECT_THAT(first, ::testing::Contains("device.draw")) << "drawn without the world while the update runs";
 
-    // Switching off waits for the update in flight.
+    // Switching off waits for the update in flight; meanwhile the frames
+    // only offer the events to the interface and let the tasks tick.
     app().requestAsyncFrameUpdate(false);
-    int inFlightFrames = 0;
-    while (app().asyncUpdateInFlight()) {
+    int waitingFrames = 0;
+    for (int i = 0; i < 100000 && app().asyncFrameUpdateEnabled(); ++i) {
         app().update(true);
-        EXPECT_TRUE(app().asyncFrameUpdateEnabled());
-        ++inFlightFrames;
         const std::vector<std::string> frame = journal.take();
-        if (app().asyncUpdateInFlight()) {
-            EXPECT_THAT(frame, ::testing::Contains("events.peek"));
+        if (std::find(frame.begin(), frame.end(), "events.peek") != frame.end()) {
+            ++waitingFrames;
+            EXPECT_THAT(frame, ::testing::Contains("tasks.waitTick"));
             EXPECT_THAT(frame, ::testing::Not(::testing::Contains("module.update")));
         }
     }
-    app().update(true);
+    EXPECT_GT(waitingFrames, 0);
     EXPECT_FALSE(app().asyncFrameUpdateEnabled());
+    app().update(true);
     EXPECT_THAT(journal.take(), ::testing::Contains("device.draw(world)"));
     app().fini();
     Concurrency::finiTaskManager();
