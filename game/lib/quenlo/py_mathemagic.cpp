@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "pyscript/py_wrapper.h"
+#include "quenlo/internal/math_function.h"
 #include "quenlo/script_point_lists.h"
 
 namespace pyMathemagic {
@@ -220,18 +220,8 @@ Vector3 directionFromYawPitch(float yaw, float pitch)
     return {std::sin(yaw) * c, std::sin(pitch), std::cos(yaw) * c};
 }
 
-} // namespace pyMathemagic
-
-// The script face: each function registered in Math under its "py" name and
-// its short name, one wrapper for both, so both report the "py" name.
-namespace pyMathemagic {
-
-// A number read as a double, then narrowed: the direction functions.
-struct NarrowFloat {
-    float value = 0.f;
-};
-
-static int setData(PyObject* object, NarrowFloat& value, const char* name)
+// The script face.
+int setData(PyObject* object, NarrowFloat& value, const char* name)
 {
     double wide = 0.;
     if (Script::setData(object, wide, name) != 0) {
@@ -241,14 +231,31 @@ static int setData(PyObject* object, NarrowFloat& value, const char* name)
     return 0;
 }
 
-} // namespace pyMathemagic
+PyObject* optionalToScript(const std::optional<Vector3>& point)
+{
+    if (!point) {
+        Py_RETURN_NONE;
+    }
+    return Script::getData(*point);
+}
 
-template <>
-struct Script::TypeName<pyMathemagic::NarrowFloat> {
-    static constexpr const char* value = "float";
-};
-
-namespace pyMathemagic {
+PyObject* tupleOf(std::initializer_list<PyObject*> items)
+{
+    bool complete = true;
+    for (PyObject* item : items) {
+        complete = complete && item != nullptr;
+    }
+    PyObject* tuple = complete ? PyTuple_New(Py_ssize_t(items.size())) : nullptr;
+    Py_ssize_t index = 0;
+    for (PyObject* item : items) {
+        if (tuple != nullptr) {
+            PyTuple_SET_ITEM(tuple, index++, item);
+        } else {
+            Py_XDECREF(item);
+        }
+    }
+    return tuple;
+}
 
 namespace {
 
@@ -285,20 +292,6 @@ Vector3 directionFromYawPitchScript(NarrowFloat yaw, NarrowFloat pitch)
 {
     return directionFromYawPitch(yaw.value, pitch.value);
 }
-
-template <auto Function, Script::FixedString PyName>
-class MathFunction {
-public:
-    explicit MathFunction(const char* shortName, const char* doc = nullptr)
-        : pyLink_("Math", PyName.text, &Script::pyFunction<Function, PyName, "Other">, doc),
-          shortLink_("Math", shortName, &Script::pyFunction<Function, PyName, "Other">)
-    {
-    }
-
-private:
-    PyModuleMethodLink pyLink_;
-    PyModuleMethodLink shortLink_;
-};
 
 const MathFunction<&decay, "pyDecay"> decayLink("decay");
 const MathFunction<&changeValue, "pyChangeValue"> changeValueLink("changeValue");

@@ -8,6 +8,8 @@
 // π/2 along +x. A sector (start, end) covers the headings met turning from
 // start towards increasing angles until end.
 
+#include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -46,5 +48,35 @@ double clampAngleToSector(double angle, double start, double end);
 float angleBetweenVectors(const Vector3& a, const Vector3& b);
 Vector3 directionFromYaw(float yaw);
 Vector3 directionFromYawPitch(float yaw, float pitch);
+
+// Distances and projections (single precision). A segment shorter than
+// 1e-5 counts as its first point.
+Vector3 reflectRay(const Vector3& direction, const Vector3& normal);
+float distToSegment(const Vector3& point, const Vector3& a, const Vector3& b);
+float distToSegmentSqr(const Vector3& point, const Vector3& a, const Vector3& b);
+// The distance to the unbounded line through a and b; to a when a = b.
+float distToLine(const Vector3& point, const Vector3& a, const Vector3& b);
+// The least distance from an end point of either segment to the other one.
+float distanceBetweenSegments(const Vector3& a0, const Vector3& a1, const Vector3& b0, const Vector3& b1);
+// Where the ray along a unit direction leaves the sphere; none when it
+// misses or leaves behind the origin.
+std::optional<Vector3> farthestPointOnSphereAndRay(const Vector3& centre, float radius, const Vector3& origin,
+                                                   const Vector3& direction);
+// Where the line through position meets the level plane y = height.
+Vector3 yPlaneIntersectionPoint(const Vector3& position, const Vector3& direction, float height);
+
+// Intersections in the x/z plane (y = 0 in the results).
+std::optional<Vector3> rayIntersection2D(const Vector3& origin1, const Vector3& direction1, const Vector3& origin2,
+                                         const Vector3& direction2);
+bool segmentSegmentIntersect1D(float a0, float a1, float b0, float b1);
+std::optional<Vector2> segmentSegmentIntersection2D(const Vector2& a0, const Vector2& a1, const Vector2& b0,
+                                                    const Vector2& b1);
+std::optional<Vector3> lineLineIntersection2D(const Vector3& a0, const Vector3& a1, const Vector3& b0,
+                                              const Vector3& b1);
+
+// Borders: element 0 the upper corner, element 1 the lower one.
+Vector3 clampByBorders(const Vector3& position, const Vector3& upper, const Vector3& lower);
+Vector3 clampByBordersWithDirection2D(const Vector3& position, const Vector3& towards, const Vector3& upper,
+                                      const Vector3& lower);
 
 } // namespace pyMathemagic

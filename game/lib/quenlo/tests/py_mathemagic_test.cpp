@@ -189,4 +189,92 @@ TEST_F(MathemagicScript, OldStyleInstancesNeedGetItem)
     EXPECT_EQ(ScriptHarness::eval("Math.averagePoint3D(Points()).x"), "0.5");
 }
 
+TEST_F(MathemagicScript, DistancesAndProjections)
+{
+    expectTrue({
+        "near(Math.reflectRay((1, -1, 0), (0, 1, 0)), (1, 1, 0))",
+        "near(Math.projectionToSegment((5, 0, 0), (0, 0, 0), (1, 0, 0)), (1, 0, 0))",
+        "near(Math.projectionToSegment((5, 3, 0), (2, 2, 2), (2, 2, 2)), (2, 2, 2))",
+        "Math.distToSegmentSqr((0, 2, 0), (-1, 0, 0), (1, 0, 0)) == 4",
+        "Math.distToSegment((0, 2, 0), (-1, 0, 0), (1, 0, 0)) == 2",
+        "Math.distToSegment((5, 0, 0), (-1, 0, 0), (1, 0, 0)) == 4",
+        "Math.distToLine((5, 3, 0), (-1, 0, 0), (1, 0, 0)) == 3",
+        "Math.distToLine((3, 4, 0), (0, 0, 0), (0, 0, 0)) == 5",
+        "near(Math.distanceBetweenSegments((-1, 0, 0), (1, 0, 0), (0, 1, -1), (0, 1, 1)), 2 ** 0.5, 1e-6)",
+        "near(Math.distanceBetweenSegmentsAndClosestPoints((-1, 0, 0), (1, 0, 0), (0, 1, -1), (0, 1, 1)),"
+        " (1, (0, 0, 0), (0, 1, 0)), 1e-6)",
+        "near(Math.distanceBetweenLinesAndClosestPoints((0, 0, 0), (1, 0, 0), (0, 2, 0), (1, 2, 0)),"
+        " (2, (0, 0, 0), (0, 2, 0)), 1e-6)",
+        "near(Math.getFarthestPointOnSphereAndRay((0, 0, 10), 1, (0, 0, 0), (0, 0, 1)), (0, 0, 11), 1e-5)",
+        "Math.getFarthestPointOnSphereAndRay((0, 0, 10), 1, (0, 0, 20), (0, 0, 1)) is None",
+        "Math.getFarthestPointOnSphereAndRay((5, 0, 10), 1, (0, 0, 0), (0, 0, 1)) is None",
+        "near(Math.lineSphereIntersectByVec((0, 0, 10), 1, (0, 0, 1)), (9, 11), 1e-5)",
+        "Math.lineSphereIntersectByVec((0, 0, 10), 0, (0, 0, 1)) == (10,)",
+        "Math.lineSphereIntersectByVec((5, 0, 10), 1, (0, 0, 1)) == ()",
+        "[tuple(near(p, q, 1e-5) for p, q in zip(Math.segmentSphereIntersectionPoints((0, 0, 0), 1, (-2, 0, 0),"
+        " (2, 0, 0)), [(1, 0, 0), (-1, 0, 0)]))] == [(True, True)]",
+        "len(Math.segmentSphereIntersectionPoints((0, 0, 0), 1, (0, 0, 0), (2, 0, 0))) == 1",
+        "Math.segmentSphereIntersectionPoints((0, 0, 0), 1, (2, 0, 0), (2, 0, 0)) == []",
+        "near(Math.getYPlaneIntersectionPoint((0, 10, 0), (0, -1, 1)), (0, 0, 10))",
+        "near(Math.getYPlaneIntersectionPoint((0, 10, 0), (1, 0, 0)), (0, 0, 0))",
+        "near(Math.getYPlaneIntersectionPoint((0, 10, 0), (0, -1, 0), 4), (0, 4, 0))",
+        "near(Math.intersectsCylinder(1, (0, 0, 0), 2, (0, 1, -5), (0, 0, 1))[1], (0, 1, -1), 1e-5)",
+        "Math.intersectsCylinder(1, (0, 0, 0), 2, (0, 1, -5), (0, 0, 1))[0] is True",
+        "near(Math.intersectsCylinder(1, (0, 0, 0), 2, (0, 1, 0), (0, 0, 1))[1], (0, 1, 0))",
+        "Math.intersectsCylinder(1, (0, 0, 0), 2, (0, 5, -5), (0, 0, 1))[0] is False",
+    });
+    EXPECT_EQ(ScriptHarness::eval("Math.pyDistanceBetweenSegmentsAndClosestPoints.__doc__"),
+              "'Return min distance between segments in 3D, and closest points on segments.'");
+    EXPECT_EQ(ScriptHarness::eval("Math.distanceBetweenSegmentsAndClosestPoints.__doc__"), "None");
+    EXPECT_EQ(ScriptHarness::eval("Math.pyDistanceBetweenLinesAndClosestPoints.__doc__"),
+              "'Return min distance between lines in 3D, and closest points on lines.'");
+    EXPECT_EQ(ScriptHarness::eval("Math.getYPlaneIntersectionPoint((0, 0, 0), (0, 1, 0), 'x')"),
+              "TypeError: () argument 3 optionally must be set to a float");
+}
+
+TEST_F(MathemagicScript, Intersections)
+{
+    expectTrue({
+        "near(Math.rayIntersection2D((0, 0, 0), (1, 0, 0), (5, 0, -5), (0, 0, 1)), (5, 0, 0))",
+        "near(Math.rayIntersection2D((0, 3, 0), (1, 3, 0), (5, 7, -5), (0, 7, 1)), (5, 0, 0))",
+        "Math.rayIntersection2D((0, 0, 0), (1, 0, 0), (5, 0, 5), (0, 0, 1)) is None",
+        "Math.rayIntersection2D((0, 0, 0), (1, 0, 0), (5, 0, 5), (1, 0, 0)) is None",
+        "Math.segmentSegmentIntersect1D(0, 1, 1, 2) is True",
+        "Math.segmentSegmentIntersect1D(0, 1, 1.5, 2) is False",
+        "Math.segmentSegmentIntersect1D(1, 0, 0.5, 3) is True",
+        "(lambda v: (v.x, v.y))(Math.segmentSegmentIntersection2D((0, 0), (2, 2), (0, 2), (2, 0))) == (1, 1)",
+        "(lambda v: (v.x, v.y))(Math.segmentSegmentIntersection2D((0, 0), (2, 2), (2, 2), (3, 0))) == (2, 2)",
+        "Math.segmentSegmentIntersection2D((0, 0), (2, 0), (1, 0), (3, 0)) is None",
+        "near(Math.segmentSegmentIntersection3D((0, 7, 0), (2, 7, 2), (0, 3, 2), (2, 3, 0)), (1, 0, 1))",
+        "near(Math.lineLineIntersection2D((0, 0, 0), (1, 0, 0), (5, 0, -1), (5, 0, 1)), (5, 0, 0))",
+        "Math.lineLineIntersection2D((0, 0, 0), (1, 0, 0), (0, 0, 1), (1, 0, 1)) is None",
+        "near(Math.movingSegmentsIntersection2D((0, 0, -10), (0, 0, -8), 1, (-10, 0, 0), (-8, 0, 0), 1),"
+        " (0, 0, 0), 1e-5)",
+        "Math.movingSegmentsIntersection2D((0, 0, -10), (0, 0, -8), 1, (-10, 0, 0), (-8, 0, 0), 2) is None",
+        "Math.movingSegmentsIntersection2D((0, 0, -10), (0, 0, -8), 1, (-10, 0, 0), (-8, 0, 0), 1, 9) is None",
+        "near(Math.getInterceptPoint2D((0, 0, 0), 10, (0, 0, 100), (5, 0, 0)), (57.735, 0, 100), 1e-3)",
+        "Math.getInterceptPoint2D((0, 0, 0), 10, (0, 0, 100), (10, 0, 0)) is None",
+        "near(Math.getInterceptPoint2D((0, 0, 0), 10, (0, 3, 100), (0, 0, 0)), (0, 3, 100))",
+        "near(Math.getInterceptPoint3D((0, 0, 0), 10, (0, 3, 100), (0, 0, 0)), (0, 3, 100))",
+        "near(Math.getInterceptPoint3D((0, 0, 0), 10, (0, 0, 100), (5, 0, 0), None), (57.735, 0, 100), 1e-3)",
+        "Math.checkPointInPolygon((5, 0, 5), [(0, 0, 0), (10, 0, 0), (10, 0, 10), (0, 0, 10)]) is True",
+        "Math.checkPointInPolygon((15, 0, 5), [(0, 0, 0), (10, 0, 0), (10, 0, 10), (0, 0, 10)]) is False",
+        "Math.checkPointInPolygon((5, 0, 5), [(0, 0, 0), (10, 0, 0)]) is False",
+    });
+}
+
+TEST_F(MathemagicScript, AnUnreadableDepthEndsInTheUnhandledErrorLog)
+{
+    OVTest::AppLogCapture capture;
+    EXPECT_EQ(ScriptHarness::eval("Math.getInterceptPoint3D((0, 0, 0), 10, (0, 0, 100), (5, 0, 5), 'x')"),
+              "SystemError: error return without exception set");
+    bool logged = false;
+    for (const auto& record : capture.records()) {
+        logged = logged || (record.level == Logging::Level::Error &&
+                            record.text.find("pyGetInterceptPoint3D raised a python exception which will not be "
+                                             "handled.") != std::string::npos);
+    }
+    EXPECT_TRUE(logged);
+}
+
 } // namespace
