@@ -153,17 +153,7 @@ PyObject* lineSphereIntersectByVec(const Vector3& offset, NarrowFloat radius, co
 
 PyObject* segmentSphereIntersectionPoints(const Vector3& centre, NarrowFloat radius, const Vector3& a, const Vector3& b)
 {
-    const std::vector<Vector3> points = Math::segmentSphereIntersectionPoints(centre, radius.value, a, b);
-    PyObject* list = PyList_New(Py_ssize_t(points.size()));
-    for (size_t i = 0; list != nullptr && i < points.size(); ++i) {
-        PyObject* item = Script::getData(points[i]);
-        if (item == nullptr) {
-            Py_DECREF(list);
-            return nullptr;
-        }
-        PyList_SET_ITEM(list, Py_ssize_t(i), item);
-    }
-    return list;
+    return listOf(Math::segmentSphereIntersectionPoints(centre, radius.value, a, b));
 }
 
 Vector3 yPlaneScript(const Vector3& position, const Vector3& direction, std::optional<NarrowFloat> height)

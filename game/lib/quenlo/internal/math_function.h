@@ -9,9 +9,11 @@
 
 #include <initializer_list>
 #include <optional>
+#include <vector>
 
 #include "cstdmf/vector3.h"
 #include "pyscript/py_wrapper.h"
+#include "pyscript/script_data.h"
 
 namespace pyMathemagic {
 
@@ -50,5 +52,21 @@ namespace pyMathemagic {
 // A tuple that takes over the given new references; null (the others
 // released) when one of them is null.
 PyObject* tupleOf(std::initializer_list<PyObject*> items);
+
+// A list of new script vectors.
+template <class V>
+PyObject* listOf(const std::vector<V>& values)
+{
+    PyObject* list = PyList_New(Py_ssize_t(values.size()));
+    for (size_t i = 0; list != nullptr && i < values.size(); ++i) {
+        PyObject* item = Script::getData(values[i]);
+        if (item == nullptr) {
+            Py_DECREF(list);
+            return nullptr;
+        }
+        PyList_SET_ITEM(list, Py_ssize_t(i), item);
+    }
+    return list;
+}
 
 } // namespace pyMathemagic

@@ -277,4 +277,47 @@ TEST_F(MathemagicScript, AnUnreadableDepthEndsInTheUnhandledErrorLog)
     EXPECT_TRUE(logged);
 }
 
+TEST_F(MathemagicScript, BorderClampingAndSectors)
+{
+    ASSERT_EQ(ScriptHarness::run("borders = [(10, 10, 10), (-10, -10, -10)]"), "");
+    expectTrue({
+        "near(Math.clampByBorders((20, 0, -30), borders), (10, 0, -10))",
+        "near(Math.clampByBorders((1, 2, 3), (Math.Vector3(10, 10, 10), (-10, -10, -10))), (1, 2, 3))",
+        "[near(p, q) for p, q in zip(Math.clampSectorByBorders((-20, 0, 0), (20, 0, 0), borders),"
+        " [(-10, 0, 0), (10, 0, 0)])] == [True, True]",
+        "[near(p, q) for p, q in zip(Math.clampSectorByBorders((0, 0, 0), (5, 0, 0), borders),"
+        " [(0, 0, 0), (5, 0, 0)])] == [True, True]",
+        "Math.clampSectorByBorders((20, 0, 20), (30, 0, 20), borders) == [None, None]",
+        "near(Math.clampByBordersWithDirection2D((20, 5, 0), (0, 5, 0), borders), (10, 5, 0))",
+        "near(Math.clampByBordersWithDirection2D((20, 0, 20), (0, 0, 0), borders), (10, 0, 10))",
+        "near(Math.clampByBordersWithDirection2D((20, 0, 40), (0, 0, 0), borders), (5, 0, 10))",
+        "near(Math.clampByBordersWithDirection2D((1, 50, 2), (0, 0, 0), borders), (1, 50, 2))",
+        "near(Math.clampByBordersWithDirection2D((20, 0, 0), (20, 0, 0), borders), (20, 0, 0))",
+        "[(round(v.x, 5), round(v.y, 5)) for v in Math.invertSectors([])] == [(0, round(2 * pi, 5))]",
+        "[near((v.x, v.y), w, 1e-5) for v, w in zip(Math.invertSectors([(0, pi / 2), (pi, 3 * pi / 2)], 0.1),"
+        " [(pi / 2 - 0.1, pi + 0.1), (3 * pi / 2 - 0.1, 2 * pi + 0.1)])] == [True, True]",
+    });
+    struct Case {
+        const char* expression;
+        const char* error;
+    } cases[] = {
+        {"Math.clampByBorders((0, 0, 0), [(10, 10, 10), 5])",
+         "TypeError: () argument 2 element must be set to a Vector3 or a tuple of 3 floats"},
+        {"Math.clampByBorders((0, 0, 0), [(10, 10, 10)])",
+         "TypeError: () argument 2 must hold the upper and the lower corner"},
+        {"Math.clampSectorByBorders((0, 0, 0), (1, 0, 0), [])",
+         "TypeError: () argument 3 must hold the upper and the lower corner"},
+        {"Math.clampByBordersWithDirection2D((0, 0, 0), (1, 0, 0), [(1, 1, 1)])",
+         "TypeError: () argument 3 must hold the upper and the lower corner"},
+        {"Math.invertSectors([(0, 1, 2)])",
+         "TypeError: () argument 1 element must be set to a Vector2 or tuple of 2 floats"},
+        {"Math.invertSectors([], 'x')", "TypeError: () argument 2 optionally must be set to a float"},
+        {"Math.pyInvertSectors()",
+         "TypeError: pyInvertSectors() expects between 1 and 2 arguments of types OV::vector< Vector2 >, float"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ScriptHarness::eval(c.expression), c.error) << c.expression;
+    }
+}
+
 } // namespace
