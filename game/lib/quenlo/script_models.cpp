@@ -1,0 +1,21 @@
+#include "quenlo/script_models.h"
+
+namespace Quenlo {
+
+namespace {
+
+const ScriptModels* installed = nullptr;
+
+} // namespace
+
+const ScriptModels* scriptModels()
+{
+    return installed;
+}
+
+void setScriptModels(const ScriptModels* models)
+{
+    installed = models;
+}
+
+} // namespace Quenlo
