@@ -70,6 +70,7 @@ TEST_F(BoundingBoxScript, ANewBoxIsEmpty)
 {
     expectAll({
         {"type(b)", "<type 'Quenlo.BoundingBox'>"},
+        {"repr(b)[:22]", "'Quenlo.BoundingBox at '"},
         {"Quenlo.BoundingBox(1, 'any', x=2).isInsideOut()", "True"},
         {"b.isInsideOut()", "True"},
         {"(b.width, b.height, b.depth)", "(0.0, 0.0, 0.0)"},

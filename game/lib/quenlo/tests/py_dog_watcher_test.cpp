@@ -10,6 +10,7 @@ TEST(PyDogWatch, MadeWithANameStartsAndStopsInAnyOrder)
 {
     ASSERT_EQ(ScriptHarness::run("import Orvane"), "");
     EXPECT_EQ(ScriptHarness::eval("type(Orvane.DogWatch('w'))"), "<type 'Orvane.DogWatch'>");
+    EXPECT_EQ(ScriptHarness::eval("repr(Orvane.DogWatch('w'))[:19]"), "'Orvane.DogWatch at '");
     EXPECT_EQ(ScriptHarness::eval("Orvane.DogWatch('w', True) is not None"), "True");
     EXPECT_EQ(ScriptHarness::eval("Orvane.DogWatch('w', 'false') is not None"), "True");
     ASSERT_EQ(ScriptHarness::run("w = Orvane.DogWatch('w')\nw.stop()\nw.start()\nw.start()\nw.stop()"), "");
