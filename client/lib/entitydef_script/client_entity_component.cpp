@@ -83,6 +83,15 @@ ScriptObject ClientEntityComponent::entity()
     return ScriptObject::borrow(entity);
 }
 
+bool ClientEntityComponent::isMethodActive(PyObject* component, const std::string& methodName)
+{
+    if (component == nullptr || !Check(component)) {
+        return false;
+    }
+    const auto& object = *static_cast<ClientEntityComponent*>(static_cast<PyObjectPlus*>(component));
+    return object.isActive() || object.isAlwaysActive(methodName);
+}
+
 bool ClientEntityComponent::isAlwaysActive(const std::string& name) const
 {
     const auto found = alwaysActive_.find(name);

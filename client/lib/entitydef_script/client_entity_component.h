@@ -23,6 +23,9 @@ public:
     ~ClientEntityComponent() override;
 
     static bool Check(PyObject* object) { return PyObject_TypeCheck(object, &s_type_) != 0; }
+    // Whether a component accepts the method: active, or the name stays
+    // usable while inactive. False for anything but a component.
+    static bool isMethodActive(PyObject* component, const std::string& methodName);
 
     // The entity, or empty when there is none or it is gone.
     ScriptObject entity();

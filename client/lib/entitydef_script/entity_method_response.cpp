@@ -116,8 +116,7 @@ ScriptCallResult EntityMethodCall::call(BinaryIStream& stream) const
         ScriptObject component =
             ScriptObject::steal(PyObject_GetAttrString(entity_.get(), method_.componentName().c_str()));
         if (component && ClientEntityComponent::Check(component.get())) {
-            const auto& object = *static_cast<ClientEntityComponent*>(static_cast<PyObjectPlus*>(component.get()));
-            if (object.isActive() || object.isAlwaysActive(method_.name())) {
+            if (ClientEntityComponent::isMethodActive(component.get(), method_.name())) {
                 callable = ScriptObject::steal(PyObject_GetAttrString(component.get(), method_.name().c_str()));
             } else {
                 skipped = true;
