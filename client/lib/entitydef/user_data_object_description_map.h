@@ -21,6 +21,9 @@ public:
         return descriptions_;
     }
 
+    // Hands the descriptions over; the map is empty afterwards.
+    std::map<std::string, std::unique_ptr<UserDataObjectDescription>> release() { return std::move(descriptions_); }
+
 private:
     std::map<std::string, std::unique_ptr<UserDataObjectDescription>> descriptions_;
 };
