@@ -59,11 +59,11 @@ TEST(MulticastEntityMethod, InactiveComponentsAcceptOnlyAlwaysActiveMethods)
 {
     FleetTest::Fleet fleet;
     const OV::EntityDescription& engine = *fleet.description().findComponent("engine");
-    ScriptObject component = ScriptObject::steal(new OV::ClientEntityComponent(
-        &OV::ClientEntityComponent::s_type_, fleet.ship(), &engine, engine.clientMethods().methods()));
-    auto& object = *static_cast<OV::ClientEntityComponent*>(static_cast<PyObjectPlus*>(component.get()));
+    ScriptObject component = OV::ClientEntityComponent::create(&OV::ClientEntityComponent::s_type_, fleet.ship(),
+                                                               &engine, engine.clientMethods().methods());
+    auto& object = *static_cast<OV::ClientEntityComponent*>(component.get());
     EXPECT_TRUE(OV::ClientEntityComponent::isMethodActive(component.get(), "spin"));
-    object.setActive(false);
+    object.isActive = false;
     EXPECT_FALSE(OV::ClientEntityComponent::isMethodActive(component.get(), "spin"));
     EXPECT_TRUE(OV::ClientEntityComponent::isMethodActive(component.get(), "onDestroy"));
     EXPECT_FALSE(OV::ClientEntityComponent::isMethodActive(fleet.ship().get(), "hit")) << "not a component";
