@@ -170,7 +170,11 @@ ScriptCallResult EntityMethodCall::callScript(const ScriptObject& callable, cons
         ScriptObject holder = ScriptObject::steal(async);
         ScriptObject bound = ScriptObject::steal(PyObject_GetAttrString(holder.get(), "callback"));
         auto& future = *static_cast<PyFuture*>(static_cast<PyObjectPlus*>(result.get()));
-        if (!bound || future.then(bound)) {
+        // The future calls back at once when it has completed already; a
+        // refusal leaves the response to answer with a failure when it goes.
+        if (bound) {
+            future.then(bound);
+        } else {
             ScriptErrorPrint().handleError();
         }
         return ScriptCallResult::success();
