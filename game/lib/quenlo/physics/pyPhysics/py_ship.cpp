@@ -1,6 +1,7 @@
 #include "quenlo/physics/pyPhysics/py_ship.h"
 
 #include <cmath>
+#include <type_traits>
 
 #include "cstdmf/vector_math.h"
 #include "quenlo/physics/physics_manager.h"

@@ -1,5 +1,7 @@
 #include "quenlo/physics/pyPhysics/script_body_callbacks.h"
 
+#include <algorithm>
+
 #include "pyscript/script_data.h"
 
 namespace Physics::pyPhysics {

@@ -170,6 +170,8 @@ TEST_F(FactoryScript, MaterialLists)
     // 3, then -1 for the string, then 5: every shape is off.
     EXPECT_EQ(eval("h.isMaterialActive(3), h.isMaterialActive(5), h.isMaterialActive(-1)"), "(False, False, False)");
     ASSERT_EQ(run("h.activateMultipleMaterials((5, -1))"), "");
+    // Hits report the face id word signed, as the material methods take it.
+    EXPECT_EQ(eval("h.collideRay((4.5, 0.5, -5), (0, 0, 1))[0]"), "-1");
     EXPECT_EQ(eval("h.isMaterialActive(3), h.isMaterialActive(5), h.isMaterialActive(-1)"), "(False, True, True)");
 }
 
