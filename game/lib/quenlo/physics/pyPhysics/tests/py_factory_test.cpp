@@ -187,11 +187,11 @@ TEST_F(FactoryScript, DrawingFunctionsCheckAndDrawNothing)
     EXPECT_EQ(eval("Quenlo.drawCollisionBoxes((0, 0, 0), 1, 7, 0, True)"), "None");
     EXPECT_EQ(world_.spaceLookups, before + 1);
     EXPECT_EQ(eval("Quenlo.drawCollisionBoxes((0, 0, 0), 1, 7, 0, True, 5, False)"), "None");
-    EXPECT_EQ(eval("Quenlo.drawCollisionBoxes((0, 0, 0), 1, 7, 0)")
-                  .rfind("TypeError: drawCollisionBoxes() expects "
-                         "between 5 and 7 arguments",
-                         0),
-              0u);
+    EXPECT_EQ(eval("Quenlo.drawCollisionBoxes((0, 0, 0), 1, 7, 0)"),
+              "TypeError: drawCollisionBoxes() expects between 5 and 7 arguments of types Vector3, float, SpaceID, "
+              "uint32_t, bool, uint32_t, bool");
+    EXPECT_EQ(eval("Quenlo.drawCollisionBoxes((0, 0, 0), 1, 7, 0, True, -1)"),
+              "TypeError: () argument 6 optionally must be set to an uint32_t");
 }
 
 } // namespace
