@@ -11,6 +11,11 @@ void startAppLogging(const DataSectionPtr& config)
 {
     isUnattendedMachine();
     Logging::registerCategories();
+    // Asset messages on: every category reaches the log file, the records
+    // cached since the start included.
+    if (config && config->readBool("debug/enableLoggingAssetMsg", false)) {
+        Logging::logSettings().logEverything = true;
+    }
     const PythonFileLogger::FileConfig fileConfig =
         PythonFileLogger::fileConfigFromDataSection(config, PythonFileLogger::ConfigKeys{});
     PythonFileLogger::initCache(false);

@@ -5,9 +5,9 @@
 namespace OV {
 
 // The application's share of log set-up, run as it is constructed: decide
-// whether this is an unattended machine, register the log categories, and
-// attach the log file named by the engine configuration's "scriptLogger"
-// section (defaults without one), which replays the start-up cache into it.
+// whether this is an unattended machine, register the log categories (all
+// of them pass with "debug/enableLoggingAssetMsg"), and attach the log file named by the engine configuration's
+// "scriptLogger" section (defaults without one), which replays the start-up cache into it.
 void startAppLogging(const DataSectionPtr& config);
 
 } // namespace OV

@@ -6,26 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "ovapp/app_options.h"
 #include "zuCore/arg_parser.h"
 #include "zuCore/string_builder.h"
 
 namespace OV {
-
-// Start-up options handed as a whole to the resource initialiser and the
-// application object. `resPaths` and `safeMode` form the argument record of
-// the resource manager's start.
-struct AppOptions {
-    std::string configFile;
-    int32_t frameHookOption = 0;
-    std::string resPaths;
-    bool safeMode = false;
-    std::string optionsText;
-    std::string selectionText;
-    bool resetPreferences = false;
-    bool redetectHardware = false;
-    std::optional<int32_t> crashDumpLevel;
-    const char* commandLine = "";
-};
 
 // What the command line says, read once at start-up.
 struct ClientCfg {

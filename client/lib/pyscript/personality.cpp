@@ -6,6 +6,7 @@
 
 #include "cstdmf/log.h"
 #include "pyscript/init_time_job.h"
+#include "pyscript/script.h"
 
 namespace Personality {
 
@@ -35,15 +36,41 @@ public:
 
 bool import()
 {
-    Py_CLEAR(personalityModule);
-    personalityModule = PyImport_ImportModule(moduleName);
-    if (personalityModule == nullptr) {
-        OV_LOGF(Logging::Level::Error, "Script", "Personality::import: Unable to import %s\n", moduleName);
-        PyErr_PrintEx(0);
-        return false;
+    if (personalityModule != nullptr) {
+        OV_LOGF(Logging::Level::Info, "Script", "Personality::init: Called twice\n");
+    } else {
+        personalityModule = PyImport_ImportModule(moduleName);
+        if (personalityModule == nullptr) {
+            OV_LOGF(Logging::Level::Error, "Script", "Personality::import: Failed to import personality module '%s':\n",
+                    moduleName);
+            PyErr_PrintEx(0);
+            return false;
+        }
     }
     callOnInit();
     return true;
+}
+
+PyObject* module()
+{
+    Py_XINCREF(personalityModule);
+    return personalityModule;
+}
+
+void callOnShutdown()
+{
+    if (!Script::findModule(moduleName)) {
+        PyErr_Clear();
+        return;
+    }
+    PyObject* personality = PyImport_ImportModule(moduleName);
+    if (personality == nullptr) {
+        PyErr_PrintEx(0);
+        return;
+    }
+    PyObject* result = Script::ask(PyObject_GetAttrString(personality, "onShutdown"), PyTuple_New(0), "onShutdown");
+    Py_XDECREF(result);
+    Py_DECREF(personality);
 }
 
 bool callOnInit()

@@ -1,5 +1,6 @@
 // The sample resource tree's scripts start and stop with the interpreter;
-// the personality reads its settings through ResMgr.
+// the personality reads its settings through ResMgr. The bare script host
+// imports it without starting it (init and start come from the client).
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ TEST(SampleTreeDeathTest, ItsPersonalityRunsFromStartToShutdown)
                             capture.matching("onInit(False): component client, heading (0, 0, 1)").size() == 1 &&
                             capture.matching("hello from the sample tree, ticking every 1.0 s").size() == 1 &&
                             capture.matching("1.0 s of application time").size() == 1 &&
-                            capture.matching("onFini after a started run").size() == 1 &&
+                            capture.matching("onFini after a never started run").size() == 1 &&
                             capture.matching("Traceback").empty();
             if (!ok) {
                 for (const auto& record : capture.records()) {

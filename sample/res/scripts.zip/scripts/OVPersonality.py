@@ -1,5 +1,7 @@
-# The sample personality: the client imports it at start, calls onInit once
-# the engine is up and onFini when the scripts shut down. Its settings come
+# The sample personality: the client imports it at start and calls onInit,
+# then init and start once the engine is up, onFrameEnd after every frame,
+# fini when the client shuts down and onFini when the scripts stop. It
+# quits after the number of frames its settings name. Its settings come
 # from "personality.xml" at the root of the resource tree.
 import Orvane
 import Math
@@ -9,21 +11,23 @@ SETTINGS = 'personality.xml'
 
 _started = False
 _tickInterval = 1.0
+_quitAfterFrames = 5
+_frames = 0
 
 
 def _readSettings():
     section = ResMgr.openSection(SETTINGS)
     if section is None:
         Orvane.logWarning('Personality', '%s is missing: using defaults' % SETTINGS)
-        return 'nobody', 1.0
+        return 'nobody', 1.0, 5
     return (section.readString('greeting', 'nobody'),
-            section.readFloat('tickInterval', 1.0))
+            section.readFloat('tickInterval', 1.0),
+            section.readInt('quitAfterFrames', 5))
 
 
 def onInit(isReloading):
-    global _started, _tickInterval
-    _started = True
-    greeting, _tickInterval = _readSettings()
+    global _tickInterval, _quitAfterFrames
+    greeting, _tickInterval, _quitAfterFrames = _readSettings()
     heading = Math.Vector3(0, 0, 1)
     Orvane.logInfo('Personality', 'onInit(%r): component %s, heading %s'
                    % (isReloading, Orvane.component, heading))
@@ -32,10 +36,39 @@ def onInit(isReloading):
     Orvane.callback(_tickInterval, _tick)
 
 
+def _describe(value):
+    return 'None' if value is None else type(value).__name__
+
+
+def init(scriptsConfig, engineConfig, preferences, loadingView):
+    Orvane.logInfo('Personality', 'init(%s, %s, %s, %s): online %s'
+                   % (_describe(scriptsConfig), _describe(engineConfig),
+                      _describe(preferences), _describe(loadingView),
+                      scriptsConfig.readBool('server/online', True)))
+
+
+def start():
+    global _started
+    _started = True
+    Orvane.logInfo('Personality', 'start')
+
+
+def onFrameEnd():
+    global _frames
+    _frames += 1
+    Orvane.logInfo('Personality', 'frame %d' % _frames)
+    if _frames == _quitAfterFrames:
+        Orvane.quit()
+
+
 def _tick():
     Orvane.logDebug('Personality', '%.1f s of application time' % _tickInterval)
 
 
+def fini():
+    Orvane.logInfo('Personality', 'fini after %d frames' % _frames)
+
+
 def onFini():
     Orvane.logInfo('Personality', 'onFini after a %s run'
-                   % ('started' if _started else 'failed'))
+                   % ('started' if _started else 'never started'))

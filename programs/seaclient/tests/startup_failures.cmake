@@ -1,0 +1,57 @@
+# Start-ups that end early, each on a copy of the sample tree changed for it:
+# - scripts that cannot start (no site module): the main-loop tasks do not
+#   start, the log says so and the client exits with 1 instead of waiting;
+# - an engine configuration without content: fatal, naming the file;
+# - a replay from another client version on the command line: exit -1.
+get_filename_component(exe_dir "${SEACLIENT}" DIRECTORY)
+set(log "${exe_dir}/profile/python.log")
+set(ENV{SEACLIENT_RUNTIME_DIR} "${WORK_DIR}/runtime-startup-failures")
+set(ENV{TMPDIR} "${WORK_DIR}")
+
+function(copy_sample_tree name out)
+  set(tree "${WORK_DIR}/${name}")
+  file(REMOVE_RECURSE "${tree}")
+  file(COPY "${SAMPLE_RES}/" DESTINATION "${tree}" PATTERN "*.pyc" EXCLUDE)
+  set(${out} "${tree}" PARENT_SCOPE)
+endfunction()
+
+function(run_client out_result out_output)
+  file(REMOVE_RECURSE "${exe_dir}/profile")
+  execute_process(COMMAND "${SEACLIENT}" ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  set(${out_result} "${result}" PARENT_SCOPE)
+  set(${out_output} "${output}" PARENT_SCOPE)
+endfunction()
+
+copy_sample_tree(tree-without-site tree)
+file(REMOVE "${tree}/scripts.zip/scripts/ov_site.py")
+run_client(result output --res "${tree}")
+if(NOT result EQUAL 1)
+  message(FATAL_ERROR "scripts that cannot start: exit ${result}, not 1:\n${output}")
+endif()
+file(READ "${log}" text)
+foreach(expected "ERROR: [App] App::bgInitTask: the main-loop tasks did not start" "Script initialized = false")
+  string(FIND "${text}" "${expected}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "python.log lacks '${expected}':\n${text}")
+  endif()
+endforeach()
+string(FIND "${text}" "[Personality] start" at)
+if(NOT at EQUAL -1)
+  message(FATAL_ERROR "the personality started without its tasks:\n${text}")
+endif()
+
+copy_sample_tree(tree-with-empty-config tree)
+file(WRITE "${tree}/engine_config.xml" "<engine_config.xml>\n</engine_config.xml>\n")
+run_client(result output --res "${tree}")
+if(result EQUAL 0)
+  message(FATAL_ERROR "an empty engine configuration started:\n${output}")
+endif()
+string(FIND "${output}" "Could not load config file: engine_config.xml!" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "no fatal message naming the engine configuration:\n${output}")
+endif()
+
+run_client(result output --res "${SAMPLE_RES}" "${WORK_DIR}/old.vemoreplay")
+if(NOT result EQUAL 255)
+  message(FATAL_ERROR "a replay of another version: exit ${result}, not -1:\n${output}")
+endif()
