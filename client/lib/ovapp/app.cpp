@@ -75,7 +75,7 @@ App::App(const AppOptions& options, std::string name, DataSectionPtr config, con
     : name_(std::move(name)), optionsText_(options.optionsText), config_(std::move(config)), timing_(std::move(timing))
 {
     currentApp = this;
-    startAppLogging(config_);
+    logFilePath_ = startAppLogging(config_);
     forcePromoFlow = readBool(config_, "ui/forcePromoFlow", false);
     stats.startCounter = stats.lastTimeCounter = counter();
     stats.lastFrameEndCounter = counter();
@@ -129,7 +129,7 @@ bool App::init(std::function<void()> hideWindow)
         // Without its renderer the client cannot run: the start ends here,
         // as it does when the tasks do not start.
         OV_LOGF(Logging::Level::Error, "App", "App::init: the render device did not start\n");
-        failStartup();
+        failStartup("the render device did not start");
         return false;
     }
     module_->preInitialize();
@@ -167,7 +167,7 @@ void App::backgroundInit()
         // Without its tasks the client cannot run; the start-up screen would
         // otherwise wait for a hand-over that never comes.
         OV_LOGF(Logging::Level::Error, "App", "App::bgInitTask: the main-loop tasks did not start\n");
-        failStartup();
+        failStartup("the main-loop tasks did not start");
     }
     if (!quitForced.load()) {
         module_->postInitialize();
@@ -178,8 +178,9 @@ void App::backgroundInit()
     backgroundInitDone.store(true);
 }
 
-void App::failStartup()
+void App::failStartup(const char* what)
 {
+    startupFailure_ = what;
     startupFailed = true;
     quitForced.exchange(true);
 }

@@ -95,6 +95,9 @@ public:
     AppDevice& device() { return *device_; }
     const DataSectionPtr& config() const { return config_; }
     const std::string& name() const { return name_; }
+    const std::string& logFilePath() const { return logFilePath_; }
+    // What did not start, for the user; empty unless startupFailed.
+    const std::string& startupFailure() const { return startupFailure_; }
     const std::function<void()>& hideWindow() const { return hideWindow_; }
     FpsGatherer& fpsGatherer() { return fpsGatherer_; }
     uint64_t counter() const;
@@ -118,7 +121,7 @@ private:
     friend struct AppStartupJob;
 
     bool postInitScripts();
-    void failStartup();
+    void failStartup(const char* what);
     void backgroundInit();
     void updateFrame(bool active);
     void updateFrameAsync(bool active);
@@ -133,6 +136,8 @@ private:
 
     std::string name_;
     std::string optionsText_;
+    std::string logFilePath_;
+    std::string startupFailure_;
     DataSectionPtr config_;
     AppTiming timing_;
     std::function<void()> hideWindow_;

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -218,6 +220,17 @@ bool replayIsIncompatible(const ClientCfg& cfg)
     return cfg.replayFile.has_value();
 }
 
+// A start that fails tells whoever started the client, in one line on
+// standard error, what failed and where the log is.
+void reportStartFailure(const std::string& what, const std::string& logFilePath)
+{
+    if (logFilePath.empty()) {
+        std::fprintf(stderr, "seaclient: %s (no log was written)\n", what.c_str());
+    } else {
+        std::fprintf(stderr, "seaclient: %s; see %s\n", what.c_str(), logFilePath.c_str());
+    }
+}
+
 void showError(const char* key)
 {
     std::u16string text;
@@ -259,6 +272,7 @@ int runClient(int argc, const char* const* argv, const TaskGroupFactory& makeTas
     }
     PlatformScope platform(cfg.appType);
     if (platform.shouldTerminate()) {
+        reportStartFailure("another client is already running", {});
         return -1;
     }
     WindowObjectsScope windows;
@@ -282,6 +296,7 @@ int runClient(int argc, const char* const* argv, const TaskGroupFactory& makeTas
         });
     if (replayIsIncompatible(cfg)) {
         showError("IDS_INCOMPATIBLE_REPLAY_VERSION");
+        reportStartFailure("the replay " + *cfg.replayFile + " is of another client version", app->logFilePath());
         return -1;
     }
     const EventConverterScope converter(Client::instance()->events(), windows.controller());
@@ -318,6 +333,7 @@ int runClient(int argc, const char* const* argv, const TaskGroupFactory& makeTas
         hideWindow();
     }
     if (app->startupFailed) {
+        reportStartFailure("the start failed: " + app->startupFailure(), app->logFilePath());
         exitCode = 1;
     }
     app->fini();

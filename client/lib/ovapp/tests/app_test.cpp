@@ -271,6 +271,7 @@ TEST_F(AppFrames, ADeviceThatDoesNotStartEndsTheStart)
     device->starts = false;
     EXPECT_FALSE(app().init({}));
     EXPECT_TRUE(app().startupFailed);
+    EXPECT_EQ(app().startupFailure(), "the render device did not start");
     EXPECT_TRUE(app().quitForced.load());
     EXPECT_THAT(journal.take(), ElementsAre("device.init")) << "neither the module nor the scripts start";
     EXPECT_EQ(capture.matching("App::init: the render device did not start")[0].level, Logging::Level::Error);
