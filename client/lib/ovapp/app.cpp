@@ -1,5 +1,8 @@
 #include "ovapp/app.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -157,6 +160,9 @@ bool App::postInitScripts()
     const bool ok = waited && !quitForced.load();
     OV_LOG(Logging::Level::Debug, "Script", "Script initialized = {}\n", ok);
     Script::postInit(ok);
+    // The main thread runs above normal priority from here on, where the
+    // system permits it.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -1);
     return !quitForced.load();
 }
 
