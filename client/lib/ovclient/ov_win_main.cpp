@@ -12,6 +12,7 @@
 #include "cstdmf/build_info.h"
 #include "cstdmf/error_message.h"
 #include "cstdmf/log.h"
+#include "cstdmf/python_file_logger.h"
 #include "cstdmf/string_conversion.h"
 #include "cstdmf/task_system.h"
 #include "input/event_converter.h"
@@ -246,6 +247,9 @@ void restartProgram(int argc, const char* const* argv)
         args.push_back(const_cast<char*>(argv[i]));
     }
     args.push_back(nullptr);
+    // The new program opens the log again: this one closes it first, as an
+    // ending program does.
+    PythonFileLogger::resetCache();
     execv("/proc/self/exe", args.data());
     OV_LOGF(Logging::Level::Error, "App", "The client could not start itself again\n");
 }
