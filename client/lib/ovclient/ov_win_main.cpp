@@ -254,6 +254,26 @@ void restartProgram(int argc, const char* const* argv)
     OV_LOGF(Logging::Level::Error, "App", "The client could not start itself again\n");
 }
 
+// The main window's messages, and a frame whenever none waits. The loop ends
+// only on quitForced; the exit code is that of the last WM_QUIT taken, 0
+// when none was.
+int runMessageLoop(App& app, const Windowing::WindowController& controller, win32::HWND hwnd)
+{
+    int exitCode = 0;
+    while (!app.quitForced.load()) {
+        win32::MSG msg;
+        if (win32::PeekMessageW(&msg, nullptr, 0, 0, win32::PM_REMOVE)) {
+            if (msg.message == win32::WM_QUIT) {
+                exitCode = static_cast<int>(msg.wParam);
+            }
+            win32::DispatchMessageW(&msg);
+        } else {
+            app.update(controller.active() && !win32::IsIconic(hwnd));
+        }
+    }
+    return exitCode;
+}
+
 // The client's run; `restart` says whether it asked to be started again.
 int runClient(int argc, const char* const* argv, const TaskGroupFactory& makeTasks, bool& restart)
 {
@@ -306,6 +326,9 @@ int runClient(int argc, const char* const* argv, const TaskGroupFactory& makeTas
     const EventConverterScope converter(Client::instance()->events(), windows.controller());
     const win32::HWND hwnd = createMainWindow(windows.window());
     os::subscribeOnRawMessages(hwnd);
+    // Ctrl+C and a service manager's stop close the window like its close
+    // button.
+    win32::installCloseSignals();
     const auto hideWindow = [hwnd] { win32::ShowWindow(hwnd, win32::SW_HIDE); };
     if (!app->init(hideWindow)) {
         app->quitForced.exchange(true);
@@ -313,21 +336,7 @@ int runClient(int argc, const char* const* argv, const TaskGroupFactory& makeTas
     platform.postInit(config);
     win32::SetTimer(hwnd, kKeepAliveTimer, 1000);
 
-    // The loop ends only on quitForced; the exit code is that of the last
-    // WM_QUIT taken, 0 when none was.
-    int exitCode = 0;
-    while (!app->quitForced.load()) {
-        win32::MSG msg;
-        if (win32::PeekMessageW(&msg, nullptr, 0, 0, win32::PM_REMOVE)) {
-            if (msg.message == win32::WM_QUIT) {
-                exitCode = static_cast<int>(msg.wParam);
-            }
-            win32::DispatchMessageW(&msg);
-        } else {
-            const Windowing::WindowController& controller = windows.controller();
-            app->update(controller.active() && !win32::IsIconic(hwnd));
-        }
-    }
+    int exitCode = runMessageLoop(*app, windows.controller(), hwnd);
 
     if (Script::isInitialised() && !Script::isFinalised()) {
         Script::acquireThreadState();
