@@ -7,6 +7,7 @@
 #include <optional>
 #include <thread>
 
+#include "cstdmf/bg_task_manager.h"
 #include "cstdmf/log.h"
 #include "cstdmf/processor_count.h"
 #include "cstdmf/task_system.h"
@@ -126,7 +127,14 @@ void App::sleepMs(uint32_t ms)
 bool App::init(std::function<void()> hideWindow)
 {
     hideWindow_ = std::move(hideWindow);
+    BgTaskManager::init();
+    FileIOTaskManager::init();
+    taskManagersStarted_ = true;
     tasks_ = module_->createMainLoopTasks();
+    OV_LOGF(Logging::Level::Debug, "App", "Task: Initialising BgTaskManager...\n");
+    BgTaskManager::instance()->startThreads("App", 1);
+    OV_LOGF(Logging::Level::Debug, "App", "Task: Initialising FileIOTaskManager...\n");
+    FileIOTaskManager::instance()->startThreads("FileIO", 1);
     deviceStarted_ = device_->init();
     if (!deviceStarted_ && !quitForced.load()) {
         // Without its renderer the client cannot run: the start ends here,
@@ -277,6 +285,17 @@ void App::activeSteps(bool)
     if (FrameEvents* events = module_->eventSystem()) {
         events->process();
     }
+    completeFinishedTasks();
+}
+
+void App::completeFinishedTasks()
+{
+    if (BgTaskManager* background = BgTaskManager::instance()) {
+        background->tick();
+    }
+    if (FileIOTaskManager* fileIO = FileIOTaskManager::instance()) {
+        fileIO->tick();
+    }
 }
 
 void App::inactiveSteps()
@@ -288,6 +307,7 @@ void App::inactiveSteps()
         }
         events->dropFocusAndKeys();
     }
+    completeFinishedTasks();
 }
 
 void App::finishFrame()
@@ -423,6 +443,10 @@ void App::fini()
         asyncHandle_.wait();
         asyncScheduled_ = false;
     }
+    if (taskManagersStarted_) {
+        BgTaskManager::instance()->stopAll(false, true);
+        FileIOTaskManager::instance()->stopAll(false, true);
+    }
     module_->fini();
     if (deviceStarted_) {
         device_->flushAndWait();
@@ -434,6 +458,11 @@ void App::fini()
     }
     module_->postFini();
     module_.reset();
+    if (taskManagersStarted_) {
+        BgTaskManager::fini();
+        FileIOTaskManager::fini();
+        taskManagersStarted_ = false;
+    }
     if (deviceStarted_) {
         device_->fini();
     }

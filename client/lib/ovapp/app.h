@@ -129,6 +129,7 @@ private:
     void activeSteps(bool deviceOk);
     void inactiveSteps();
     void finishFrame();
+    void completeFinishedTasks();
     void draw();
     void scheduleAsync(bool active);
     void runAsync();
@@ -149,6 +150,7 @@ private:
     int64_t frameHookHandle_ = -1;
     uint64_t initCounter_ = 0;
     bool deviceStarted_ = false;
+    bool taskManagersStarted_ = false;
 
     // The asynchronous frame: the task group's update runs on the "Main
     // loop tasks" worker on a private copy of the statistics.
