@@ -10,6 +10,7 @@
 #include "ovclient/main_window_proc.h"
 #include "ovclient/personality_start.h"
 #include "ovclient/resource_initializer.h"
+#include "platform/platformmanager/platform_manager.h"
 #include "pyscript/script.h"
 #include "resmgr/ov_resource.h"
 #include "win32/win32.h"
@@ -93,9 +94,30 @@ bool Client::postInitialize()
     return true;
 }
 
-void Client::update(const FrameStatistics&) {}
+namespace {
 
-void Client::updateInactive(const FrameStatistics&) {}
+// The store platform's per-frame work, active or not.
+void tickPlatform(const FrameStatistics& stats)
+{
+    if (platform::PlatformManager* manager = platform::PlatformManager::instance()) {
+        if (platform::IPlatform* backend = manager->current()) {
+            backend->update(static_cast<double>(stats.gameDt));
+        }
+    }
+}
+
+} // namespace
+
+// The voice events and the camera snapshot come with their subsystems.
+void Client::update(const FrameStatistics& stats)
+{
+    tickPlatform(stats);
+}
+
+void Client::updateInactive(const FrameStatistics& stats)
+{
+    tickPlatform(stats);
+}
 
 void Client::updateTime(FrameStatistics& stats)
 {
