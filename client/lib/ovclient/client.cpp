@@ -27,6 +27,9 @@ constexpr int32_t kKeyRightAlt = 184;
 
 constexpr double kStartupFrameMs = 1000.0 / 60.0;
 
+// The system metric of a left-handed mouse.
+constexpr int kSmSwapButton = 23;
+
 } // namespace
 
 void ClientEventSystem::dropFocusAndKeys()
@@ -69,6 +72,7 @@ bool Client::preInitialize()
     if (app_.quitForced.load()) {
         return false;
     }
+    events_.setSwapMouseButtons(win32::GetSystemMetrics(kSmSwapButton) != 0);
     const uint8_t drawState = app_.worldDrawState.load();
     if (drawState == 0 || drawState == 1) {
         app_.changeDrawState(1);
