@@ -27,7 +27,7 @@ ov_floor(10 services base
   client/lib/data_center client/lib/data_center/communication client/lib/data_center/local
   client/lib/data_center/remote client/lib/xmpp_chat_lib client/lib/visual_scripts_system/variable
   client/lib/platform client/lib/platform/platformmanager
-  client/lib/platform/pybindings client/lib/platform/zueos client/lib/platform/zuwinstore
+  client/lib/platform/pybindings client/lib/platform/zueos client/lib/platform/zuwinstore client/lib/platform/zusteam
   client/lib/platform/vkp)
 # Visual scripts build up in layers: values, node bases, graphs and their
 # runtime, then the nodes scripts define.

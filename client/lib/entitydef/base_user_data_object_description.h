@@ -42,8 +42,10 @@ public:
 
 protected:
     void setDescriptionType(int32_t type) { descriptionType_ = type; }
+    void setName(std::string name) { name_ = std::move(name); }
     // Adds a property, or replaces the one of the same name in its place.
     void addProperty(DataDescription property);
+    DataDescription& propertyAt(size_t position) { return properties_[position]; }
 
 private:
     std::string name_;

@@ -196,7 +196,7 @@ void DataDescription::addToMD5(IMD5Calculator& md5) const
 }
 
 void DataDescription::callSetterCallback(ScriptObject self, ScriptObject oldValue, ScriptObject changePath,
-                                         bool isSlice)
+                                         bool isSlice) const
 {
     if (changePath) {
         bool& hasMethod = isSlice ? hasSliceSetter_ : hasNestedSetter_;

@@ -56,7 +56,7 @@ public:
     // Calls the script's setter for a change: "setSlice_"/"setNested_"
     // with (path, old value) when there is a path, else "set_" with the old
     // value. A method found missing is not looked up again.
-    void callSetterCallback(ScriptObject self, ScriptObject oldValue, ScriptObject changePath, bool isSlice);
+    void callSetterCallback(ScriptObject self, ScriptObject oldValue, ScriptObject changePath, bool isSlice) const;
 
     const DataTypePtr& dataType() const { return dataType_; }
     int32_t dataFlags() const { return dataFlags_; }
@@ -95,9 +95,11 @@ private:
     int32_t clientServerIndex_ = -1;
     int32_t databaseLength_ = 65535;
     int32_t indexType_ = 0;
-    bool hasSetter_ = true;
-    bool hasNestedSetter_ = true;
-    bool hasSliceSetter_ = true;
+    // Cleared when the hook is found missing; shared by every object of the
+    // type, so it is state of the description itself.
+    mutable bool hasSetter_ = true;
+    mutable bool hasNestedSetter_ = true;
+    mutable bool hasSliceSetter_ = true;
     bool isVolatile_ = false;
     std::set<std::string> tags_;
     std::string componentName_;

@@ -102,6 +102,13 @@ void EntityMethodDescriptions::setExposedMsgIDs(int maxExposed, const std::pair<
     }
 }
 
+void EntityMethodDescriptions::setOwnerClientIndex(int32_t index)
+{
+    for (MethodDescription& method : methods_) {
+        method.setOwnerClientIndex(index);
+    }
+}
+
 const MethodDescription* EntityMethodDescriptions::internalMethod(uint32_t index) const
 {
     const uint32_t first = uint32_t(firstInternalIndex_);

@@ -30,9 +30,17 @@ public:
     const MethodDescription* exposedMethod(uint32_t id) const;
     const MethodDescription* find(const std::string& name) const;
 
+    // Exposed ids covered: [firstExposedID, firstExposedID + exposedSize).
+    bool coversExposedID(uint32_t id) const
+    {
+        return id >= uint32_t(firstExposedID_) && id - uint32_t(firstExposedID_) < exposed_.size();
+    }
+    void setOwnerClientIndex(int32_t index);
+
     size_t size() const { return methods_.size(); }
     size_t exposedSize() const { return exposed_.size(); }
     const std::vector<MethodDescription>& methods() const { return methods_; }
+    int32_t firstExposedID() const { return firstExposedID_; }
 
 private:
     bool checkExposedForClientSafety(const std::string& ownerName) const;

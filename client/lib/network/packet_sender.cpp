@@ -204,18 +204,38 @@ void PacketSender::countTraffic(const Address& address, const Packet& packet)
 
 void PacketSender::transmitTogether(const Address& address, Packet* const* packets, size_t count)
 {
-    size_t sent = 0;
-    if (count > 1) {
-        iovec datagrams[kMaxTogether];
-        for (size_t i = 0; i < count; ++i)
-            datagrams[i] = iovec{packets[i]->data(), static_cast<size_t>(packets[i]->totalSize())};
-        sent = static_cast<size_t>(std::max(socket_.sendManyTo(datagrams, count, address), 0));
+    if (count == 0)
+        return;
+    if (count == 1) {
+        basicSendWithRetries(address, packets[0]);
+        return;
     }
+    iovec datagrams[kMaxTogether];
+    for (size_t i = 0; i < count; ++i)
+        datagrams[i] = iovec{packets[i]->data(), static_cast<size_t>(packets[i]->totalSize())};
+    const int result = socket_.sendManyTo(datagrams, count, address);
+    const int error = Winsock::lastSocketError();
+    const size_t sent = static_cast<size_t>(std::max(result, 0));
     for (size_t i = 0; i < sent; ++i) {
         stats_[SendingStats::BYTES_SENT].add(static_cast<uint64_t>(packets[i]->totalSize() + Packet::UDP_OVERHEAD));
         stats_[SendingStats::PACKETS_SENT].add(1);
     }
-    for (size_t i = sent; i < count; ++i)
+    if (sent == count)
+        return;
+
+    // The batched call was the first try of the packet it stopped at.
+    Packet* stopped = packets[sent];
+    if (result < 0) {
+        retryAfter(address, stopped, 1, countFailedSend(address, *stopped, -1, error));
+    } else {
+        // The system keeps no error of a datagram after the first it took:
+        // the failed try counts, and the packet is tried again at once.
+        stats_[SendingStats::FAILED_SENDS].add(1);
+        const Reason reason = basicSendSingleTry(address, stopped);
+        if (reason != REASON_SUCCESS)
+            retryAfter(address, stopped, 2, reason);
+    }
+    for (size_t i = sent + 1; i < count; ++i)
         basicSendWithRetries(address, packets[i]);
 }
 
@@ -229,22 +249,25 @@ Reason PacketSender::transmitPacket(const Address& address, Packet* packet, UDPC
 
 Reason PacketSender::basicSendWithRetries(const Address& address, Packet* packet)
 {
-    Reason reason = REASON_SUCCESS;
-    for (int attempt = 1; attempt <= kMaxSendTries; ++attempt) {
+    const Reason reason = basicSendSingleTry(address, packet);
+    return reason == REASON_SUCCESS ? reason : retryAfter(address, packet, 1, reason);
+}
+
+Reason PacketSender::retryAfter(const Address& address, Packet* packet, int attempt, Reason reason)
+{
+    for (; attempt < kMaxSendTries; ++attempt) {
+        if (reason != REASON_NO_SUCH_PORT) {
+            if (reason != REASON_TRANSMIT_QUEUE_FULL && reason != REASON_RESOURCE_UNAVAILABLE)
+                return reason;
+            OV_LOGF(Logging::Level::Info, nullptr,
+                    "PacketSender::basicSendWithRetries( %s ): Transmit queue full, waiting for space... (%d)\n",
+                    socket_.c_str(), attempt);
+            pollfd writable{socket_.fileno(), POLLOUT, 0};
+            ::poll(&writable, 1, kQueueFullWaitMs);
+        }
         reason = basicSendSingleTry(address, packet);
         if (reason == REASON_SUCCESS)
             return reason;
-        if (reason == REASON_NO_SUCH_PORT)
-            continue;
-        if (reason != REASON_TRANSMIT_QUEUE_FULL && reason != REASON_RESOURCE_UNAVAILABLE)
-            return reason;
-        if (attempt == kMaxSendTries)
-            break;
-        OV_LOGF(Logging::Level::Info, nullptr,
-                "PacketSender::basicSendWithRetries( %s ): Transmit queue full, waiting for space... (%d)\n",
-                socket_.c_str(), attempt);
-        pollfd writable{socket_.fileno(), POLLOUT, 0};
-        ::poll(&writable, 1, kQueueFullWaitMs);
     }
     return reason;
 }
@@ -259,7 +282,12 @@ Reason PacketSender::basicSendSingleTry(const Address& address, Packet* packet)
         stats_[SendingStats::PACKETS_SENT].add(1);
         return REASON_SUCCESS;
     }
-    const int error = Winsock::lastSocketError();
+    return countFailedSend(address, *packet, sent, Winsock::lastSocketError());
+}
+
+Reason PacketSender::countFailedSend(const Address& address, const Packet& packet, int sent, int error)
+{
+    const int32_t length = packet.totalSize();
     stats_[SendingStats::FAILED_SENDS].add(1);
     const Reason reason = reasonForSocketError(error);
     // Kept aside: naming the socket below may itself report an error.

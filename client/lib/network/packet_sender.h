@@ -64,6 +64,12 @@ private:
     // Writes up to kMaxTogether packets of one bundle to the socket in one call; those the call
     // did not take go one by one, through the retries and error reports.
     void transmitTogether(const Address& address, Packet* const* packets, size_t count);
+    // Tries the packet again after its failed try number attempt, while that
+    // failure allows another try.
+    Reason retryAfter(const Address& address, Packet* packet, int attempt, Reason reason);
+    // Counts and reports a try that sent `sent` bytes (-1: none) with the
+    // socket error `error`; answers the failure's reason.
+    Reason countFailedSend(const Address& address, const Packet& packet, int sent, int error);
 
     Endpoint& socket_;
     NetworkInterface& networkInterface_;

@@ -53,9 +53,33 @@ struct PlatformServices {
     URL::Manager* (*urlManager)();
 };
 
+// The game window as back-ends use it: input, focus listeners and the
+// foreground. The window layer implements it; the start-up road hands it over
+// with the window context.
+class PlatformWindow {
+public:
+    struct FocusListener {
+        void* userData;
+        void (*function)(void* userData, void* window, bool focused);
+        bool operator==(const FocusListener&) const = default;
+    };
+
+    virtual ~PlatformWindow() = default;
+    virtual void* handle() = 0;
+    virtual void enableInput(bool enabled) = 0;
+    // Listeners are called in the order they were added.
+    virtual void addFocusListener(const FocusListener& listener) = 0;
+    // Removes every entry equal to `listener`.
+    virtual void removeFocusListener(const FocusListener& listener) = 0;
+    virtual void bringToFront() = 0;
+    // False when the system refused.
+    virtual bool setForeground() = 0;
+};
+
 struct PlatformWindowContext {
     DataSectionPtr engineConfig;
     void* mainWindow;
+    PlatformWindow* window = nullptr;
 };
 
 struct PlatformLanguage {

@@ -17,6 +17,9 @@ namespace pfs {
 namespace {
 
 constexpr size_t kFirstChildrenCapacity = 1024;
+// How many records ahead of the one entered the tables' slots are fetched:
+// on a large index each entry is a cache miss, and these overlap.
+constexpr uint32_t kFetchAhead = 16;
 
 std::string narrow(std::u16string_view path)
 {
@@ -84,8 +87,7 @@ red::types::String PackFileSystemIndexImpl::ownName(std::string_view text)
 
 IndexLoadResult PackFileSystemIndexImpl::load(std::u16string_view path)
 {
-    children_.clear();
-    childPairs_.clear();
+    forgetChildren();
     const std::string directory = nativePath(path);
     std::error_code error;
     IndexLoadResult result = IndexLoadResult::OpenFailed;
@@ -162,25 +164,35 @@ void PackFileSystemIndexImpl::registerRoots()
         volumeCount += root->volumesNumber;
     }
     // Room for everything up front: growing a table rehashes all it holds.
+    // Directories are the resources that are not files.
+    forgetChildren();
     children_ = IdMap<std::vector<ResourceID>>();
-    children_.reserve(resourceCount);
-    childPairs_.clear();
-    childPairs_.reserve(resourceCount);
+    children_.reserve(std::max<uint64_t>(resourceCount, fileCount) - fileCount + 1);
     resources_.reserve(resources_.size() + resourceCount);
     files_.reserve(files_.size() + fileCount);
     volumes_.reserve(volumes_.size() + volumeCount);
 
     for (IndexPrototype* root : loadedRoots_) {
-        for (uint32_t i = 0; i < root->resourcesNumber; ++i) {
-            ResourcePrototype* resource = &root->resources[i];
+        ResourcePrototype* const resources = root->resources;
+        const uint32_t resourcesNumber = root->resourcesNumber;
+        for (uint32_t i = 0; i < resourcesNumber; ++i) {
+            if (i + kFetchAhead < resourcesNumber) {
+                resources_.prefetch(ResourceID(resources[i + kFetchAhead].ID));
+                children_.prefetch(ResourceID(resources[i + kFetchAhead].parentID));
+            }
+            ResourcePrototype* resource = &resources[i];
             const ResourceID id = resource->ID;
             const ResourceID parent = resource->parentID;
-            resources_[id] = resource;
-            if (childPairs_.emplace(parent, id).second)
-                children_[parent].push_back(id);
+            ResourceEntry& entry = resources_[id];
+            entry.resource = resource;
+            addChild(entry, parent, id);
         }
-        for (uint32_t i = 0; i < root->fileInfosNumber; ++i) {
-            FileInfoPrototype* file = &root->fileInfos[i];
+        FileInfoPrototype* const fileInfos = root->fileInfos;
+        const uint32_t fileInfosNumber = root->fileInfosNumber;
+        for (uint32_t i = 0; i < fileInfosNumber; ++i) {
+            if (i + kFetchAhead < fileInfosNumber)
+                files_.prefetch(ResourceID(fileInfos[i + kFetchAhead].resourceID));
+            FileInfoPrototype* file = &fileInfos[i];
             const ResourceID id = file->resourceID; // read out of the byte-aligned record
             files_[id] = file;
         }
@@ -190,6 +202,14 @@ void PackFileSystemIndexImpl::registerRoots()
             volumes_[id] = volume;
         }
     }
+}
+
+void PackFileSystemIndexImpl::forgetChildren()
+{
+    children_.clear();
+    otherParents_.clear();
+    for (auto& [id, entry] : resources_)
+        entry.listed = false;
 }
 
 void PackFileSystemIndexImpl::setIndexPath(std::u16string_view path)
@@ -224,8 +244,8 @@ bool PackFileSystemIndexImpl::save(const std::string& suffix)
     root.resourcesNumber = static_cast<uint32_t>(resources_.size());
     auto& resourceArray = ownResourceArrays_.emplace_back(std::make_unique<ResourcePrototype[]>(resources_.size()));
     size_t i = 0;
-    for (const auto& [id, resource] : resources_)
-        resourceArray[i++] = *resource;
+    for (const auto& [id, entry] : resources_)
+        resourceArray[i++] = *entry.resource;
     root.resources = resourceArray.get();
 
     root.fileInfosNumber = static_cast<uint32_t>(files_.size());
@@ -351,7 +371,7 @@ bool PackFileSystemIndexImpl::listDirectory(std::string_view path, std::vector<s
     for (const ResourceID entry : list->second) {
         const auto resource = resources_.find(entry);
         if (resource != resources_.end())
-            names.emplace_back(resource->second->name.view());
+            names.emplace_back(resource->second.resource->name.view());
     }
     return true;
 }
@@ -369,12 +389,17 @@ std::vector<VolumeInfo> PackFileSystemIndexImpl::getVolumes() const
 
 // --- Edits ---
 
-void PackFileSystemIndexImpl::addChild(ResourceID parent, ResourceID entry)
+void PackFileSystemIndexImpl::addChild(ResourceEntry& entry, ResourceID parent, ResourceID id)
 {
+    if (!entry.listed) {
+        entry.listed = true;
+        entry.firstParent = parent;
+    } else if (entry.firstParent == parent || !otherParents_.emplace(parent, id).second) {
+        return;
+    }
     if (children_.empty())
         children_.reserve(kFirstChildrenCapacity);
-    if (childPairs_.emplace(parent, entry).second)
-        children_[parent].push_back(entry);
+    children_[parent].push_back(id);
 }
 
 bool PackFileSystemIndexImpl::addRecord(std::string_view path, const FileRecord& record)
@@ -382,6 +407,11 @@ bool PackFileSystemIndexImpl::addRecord(std::string_view path, const FileRecord&
     if (!volumes_.contains(record.volumeID))
         return false;
     const ResourceID id = ResourceIds::ofPath(path);
+    // On a large index the file's slots are cache misses: fetched here, they
+    // arrive while the path is taken apart.
+    files_.prefetch(id);
+    resources_.prefetch(id);
+    std::string entry = OVUtil::normalisePath(path);
     if (files_.contains(id)) {
         OV_LOG(Logging::Level::Error, "Other", "File {} is already in PFS index.\n", path);
         return false;
@@ -397,7 +427,6 @@ bool PackFileSystemIndexImpl::addRecord(std::string_view path, const FileRecord&
     files_[id] = &file;
 
     // The file and every directory above it, up to the top.
-    std::string entry = OVUtil::normalisePath(path);
     while (!entry.empty()) {
         const size_t slash = entry.rfind('/');
         const std::string_view name =
@@ -405,14 +434,15 @@ bool PackFileSystemIndexImpl::addRecord(std::string_view path, const FileRecord&
         const std::string parent = slash == std::string::npos ? std::string() : entry.substr(0, slash);
         const ResourceID entryId = ResourceIds::ofPath(entry);
         const ResourceID parentId = ResourceIds::ofPath(parent);
-        if (!resources_.contains(entryId)) {
+        ResourceEntry& known = resources_[entryId];
+        if (known.resource == nullptr) {
             ResourcePrototype& resource = ownResources_.emplace_back();
             resource.name = ownName(name);
             resource.ID = entryId;
             resource.parentID = parentId;
-            resources_[entryId] = &resource;
+            known.resource = &resource;
         }
-        addChild(parentId, entryId);
+        addChild(known, parentId, entryId);
         entry = parent;
     }
     return true;

@@ -52,21 +52,33 @@ private:
     template <typename Value>
     using IdMap = absl::flat_hash_map<ResourceID, Value, IdentityHash>;
 
+    // A directory entry: the record that answers for its id, and the
+    // directory its id was first listed under since the lists were rebuilt.
+    struct ResourceEntry {
+        ResourcePrototype* resource = nullptr;
+        ResourceID firstParent = 0;
+        bool listed = false;
+    };
+
     // Rebuilds the lookup tables from every loaded root record.
     void registerRoots();
+    // Empties the directory lists; every entry is unlisted again.
+    void forgetChildren();
     // Appends the entry to its directory's list unless it is there.
-    void addChild(ResourceID parent, ResourceID entry);
+    void addChild(ResourceEntry& entry, ResourceID parent, ResourceID id);
     FileInfoPrototype* findFile(std::string_view path) const;
     // A name whose text the index keeps and frees.
     red::types::String ownName(std::string_view text);
 
     IdMap<FileInfoPrototype*> files_;
-    IdMap<ResourcePrototype*> resources_;
+    IdMap<ResourceEntry> resources_;
     IdMap<VolumePrototype*> volumes_;
     IdMap<std::vector<ResourceID>> children_;
-    // Every (directory, entry) pair in children_, so that lists stay free of
-    // repeats without a scan of the list for each entry of a large directory.
-    absl::flat_hash_set<std::pair<ResourceID, ResourceID>> childPairs_;
+    // The (directory, entry) pairs listed in children_ whose entry was
+    // listed under another directory first. Together with the entries' first
+    // directories they keep the lists free of repeats without a scan of the
+    // list, and without a table of every pair: an id seldom has two.
+    absl::flat_hash_set<std::pair<ResourceID, ResourceID>> otherParents_;
     std::vector<IndexPrototype*> loadedRoots_;
     std::string name_;
     std::u16string rootPath_;

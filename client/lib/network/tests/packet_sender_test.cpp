@@ -1,6 +1,7 @@
 #include "network/packet_sender.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <cerrno>
 #include <string>
@@ -20,6 +21,7 @@ namespace {
 using namespace testing;
 
 const InterfaceElement kPing("ping", 30, InterfaceElement::LENGTH_FIXED, 0);
+const InterfaceElement kBlob("blob", 31, InterfaceElement::LENGTH_VARIABLE, 2);
 
 // A socket whose sends fail with a chosen error, counting the tries.
 class FailingEndpoint final : public Endpoint {
@@ -116,6 +118,41 @@ TEST_F(PacketSending, OnceOffPacketIsSentFiftyOneTimesThenGivenUp)
     EXPECT_EQ(ours_.networkInterface.onceOffSender().numPending(), 0u);
     EXPECT_EQ(log_.matching("Discarding #1 after 50 retries").size(), 1u);
     EXPECT_EQ(stats()[SendingStats::PACKETS_RESENT].total(), 50u);
+}
+
+// A port's refusal of an earlier datagram fails the socket's next send. When
+// that send is a bundle's packets written in one call, the failure counts as
+// one failed send, as it does when the packets go one by one, and every
+// packet still goes once, in order.
+TEST_F(PacketSending, RefusalTakenByPacketsWrittenTogetherCounts)
+{
+    Address closed;
+    {
+        RawUdpPeer gone;
+        closed = gone.address();
+    }
+    Endpoint& socket = ours_.networkInterface.socket();
+    const char probe = 0;
+    ASSERT_EQ(socket.sendTo(&probe, 1, closed), 1);
+    pollfd refused{socket.fileno(), 0, 0};
+    ASSERT_EQ(::poll(&refused, 1, 2000), 1);
+    ASSERT_TRUE(refused.revents & POLLERR);
+
+    UDPBundle bundle;
+    bundle.startMessage(kBlob, RELIABLE_NO);
+    const std::string body(3000, 'x');
+    bundle.addBlob(body.data(), static_cast<int>(body.size()));
+    ours_.networkInterface.packetSender().send(peer_.address(), bundle, nullptr);
+
+    ASSERT_GE(bundle.unitCount(), 2);
+    EXPECT_EQ(stats()[SendingStats::FAILED_SENDS].total(), 1u);
+    EXPECT_EQ(stats()[SendingStats::PACKETS_SENT].total(), static_cast<uint64_t>(bundle.unitCount()));
+    for (const Packet* packet = bundle.firstPacket(); packet != nullptr; packet = packet->next.get()) {
+        const auto datagram = peer_.receive();
+        ASSERT_TRUE(datagram.has_value());
+        EXPECT_EQ(datagram->bytes, Bytes(packet->data(), packet->data() + packet->totalSize()));
+    }
+    EXPECT_FALSE(peer_.receive().has_value());
 }
 
 class FailingSends : public PacketSending {

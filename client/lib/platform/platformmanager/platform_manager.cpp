@@ -10,6 +10,9 @@
 #include "platform/null_platform.h"
 #include "platform/platform_exports.h"
 #include "platform/vkp/vkp.h"
+#include "platform/zueos/zu_epic_store.h"
+#include "platform/zusteam/zusteam.h"
+#include "platform/zuwinstore/win_store_system.h"
 #include "winreg/registry.h"
 
 namespace platform {
@@ -28,6 +31,12 @@ std::unique_ptr<IPlatform> makeBackend(int code)
     case 2:
     case 9:
         return std::make_unique<NullPlatform>();
+    case STEAM:
+        return std::make_unique<zusteam::ZUSteam>();
+    case WINSTORE:
+        return std::make_unique<WinStoreSystem>();
+    case EPIC_STORE:
+        return std::make_unique<zueos::ZUEpicStore>();
     case VKPlay:
         return std::make_unique<vkp::VKP>();
     default:

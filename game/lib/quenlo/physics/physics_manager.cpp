@@ -149,7 +149,9 @@ bool PhysicsManager::deletePhysics(uint64_t id)
         if (bodies_[slot]->id != id)
             return false;
         waitForPendingSimulation();
-        bodies_[slot].reset();
+        // The body leaves the table before it is destroyed: what its script
+        // references run on release sees a consistent table.
+        const std::unique_ptr<BodyPhysics> body = std::move(bodies_[slot]);
         freeSlot_ = int32_t(slot);
         ++freeCount_;
         return true;
@@ -168,7 +170,21 @@ void PhysicsManager::clear()
     waitForPendingSimulation();
     freeSlot_ = -1;
     freeCount_ = 0;
-    bodies_.clear();
+    // Emptied before the bodies go, keeping the table's room, for the same
+    // reason as in deletePhysics.
+    std::vector<std::unique_ptr<BodyPhysics>> bodies;
+    bodies.reserve(bodies_.capacity());
+    bodies.swap(bodies_);
+}
+
+void PhysicsManager::setup(uint64_t id, float mass, float elasticity, float friction)
+{
+    if (!(mass > 1.1920929e-7f)) {
+        OV_LOGF(Logging::Level::Error, "", "invalid mass %f\n", double(mass));
+        return;
+    }
+    if (BodyPhysics* body = getBodyPhysics(id))
+        body->setup(mass, elasticity, friction, 0.f);
 }
 
 void PhysicsManager::callTerrainCollision(uint64_t id)

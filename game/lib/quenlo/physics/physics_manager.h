@@ -47,6 +47,9 @@ public:
     bool deletePhysics(uint64_t id);
     uint32_t count() const;
     void clear();
+    // Sets mass, elasticity and friction, the volume coming from the model;
+    // a mass not above float epsilon is refused with a log line.
+    void setup(uint64_t id, float mass, float elasticity, float friction);
 
     void callTerrainCollision(uint64_t id);
     void callShipCollision(uint64_t id);

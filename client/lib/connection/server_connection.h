@@ -1,0 +1,220 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "connection/interface_tables.h"
+#include "connection/server_connection_params.h"
+#include "connection/server_message_handler.h"
+#include "cstdmf/smart_pointer.h"
+#include "cstdmf/timer_handle.h"
+#include "network/channel.h"
+#include "network/event_dispatcher.h"
+
+namespace OV {
+
+namespace Mercury {
+class Bundle;
+class NetworkInterface;
+class ReplyMessageHandler;
+class SymmetricBlockCipher;
+} // namespace Mercury
+
+class CondemnedInterfaces;
+
+// How a log-on reaches the servers; one per log-on, kept for BaseApp
+// switches.
+enum class Transport : int32_t { RawUDP = 0, RawTCP = 1, WebSockets = 2, DTLS = 3 };
+// "rawUDP", "rawTCP", "webSockets", "dtls", or "(unknown)".
+const char* transportName(int32_t transport);
+
+// What the connection must agree on with the servers about the entity
+// definitions.
+struct ProtocolRecord {
+    std::array<uint8_t, 16> digest{};
+    int32_t numExposedClientMethods = 0;
+    int32_t numExposedBaseMethods = 0;
+    int32_t numExposedCellMethods = 0;
+};
+
+// The client's connection to the game's servers: its own dispatcher and
+// network interface, the BaseApp channel once a log-on has won one, the
+// pacing of the outgoing bundle, the client-to-server messages and the
+// heartbeat. Server events go to the ServerMessageHandler the log-on
+// completed with.
+class ServerConnection : public Mercury::BundlePrimer, public Mercury::ChannelListener, public TimerHandler {
+public:
+    static constexpr int32_t kMaxUnackedPackets = 1024;
+    static constexpr double kSendGapWarningSeconds = 10.0;
+    static constexpr double kPacketGapLogMs = 3000.0;
+    static constexpr int32_t kBaseMessageReplyTimeoutMicros = 5000000;
+    // Smoothing weight of the bandwidth counters.
+    static constexpr float kBandwidthWeight = 0.74113446f;
+
+    // condemnedInterfaces keeps the interfaces of past sessions until their
+    // last packets are out; it must outlive the connection.
+    ServerConnection(CondemnedInterfaces& condemnedInterfaces, const ProtocolRecord& protocol);
+    ServerConnection(const ServerConnection&) = delete;
+    ServerConnection& operator=(const ServerConnection&) = delete;
+    ~ServerConnection() override;
+
+    void updateParams(const ServerConnectionParams& newParams);
+
+    // The session hand-over of a won BaseApp log-on: the channel (on this
+    // connection's interface) becomes the session channel with its new key.
+    void takeBaseAppChannel(Mercury::Channel& channel, uint32_t sessionKey);
+    // The session starts: events go to messageHandler from now on, the
+    // first being onTimeTickReset.
+    void startSession(ServerMessageHandler* messageHandler);
+
+    void enableEntities();
+    // Drains the sockets and fires due timers without waiting; true when
+    // anything was processed.
+    bool processInput();
+    // Flushes the main bundle.
+    void send();
+    void addMove(EntityID entityID, SpaceID spaceID, EntityID vehicleID, const Vector3& position, float yaw,
+                 float pitch, float roll, bool onGround, const Vector3& recordedPosition);
+
+    // Start an entity method message and give the bundle to write the
+    // arguments into. With a reply handler the message is a request whose
+    // handler the bundle takes over.
+    Mercury::Bundle& startBasePlayerMessage(int32_t methodIndex, Mercury::Bundle& bundle,
+                                            Mercury::ReplyMessageHandler* replyHandler = nullptr);
+    Mercury::Bundle& startCellEntityMessage(int32_t methodIndex, EntityID entityID, Mercury::Bundle& bundle,
+                                            Mercury::ReplyMessageHandler* replyHandler = nullptr);
+    // Null (with an ERROR) for a base method of an entity other than the
+    // player; the reply handler then stays the caller's.
+    Mercury::Bundle* startServerEntityMessage(int32_t methodIndex, EntityID entityID, bool isBase, bool useSideBundle,
+                                              Mercury::ReplyMessageHandler* replyHandler = nullptr);
+    // Flushes the side bundle, closing it with sendToCell when a cell
+    // message went in since the last flush.
+    void sendSideBundle();
+
+    void disconnect(bool informServer = true, bool condemnChannel = true);
+    void requestEntityUpdate(EntityID entityID, const CacheStamps& cacheStamps);
+
+    // Heartbeats every ms milliseconds once entities are enabled; 0 or less
+    // stops them.
+    void setHeartbeatInterval(int32_t ms);
+
+    // BundlePrimer.
+    void primeBundle(Mercury::Bundle& bundle) override;
+    int numPrimerMessages() const override { return sessionKey_ != 0 ? 1 : 0; }
+
+    // ChannelListener.
+    void onChannelSend(Mercury::Channel& channel) override;
+    void onChannelGone(Mercury::Channel& channel) override;
+
+    // The interface, made when there is none.
+    Mercury::NetworkInterface& networkInterface();
+    Mercury::NetworkInterface* networkInterfaceIfAny() const { return interface_.get(); }
+    Mercury::EventDispatcher& dispatcher() { return dispatcher_; }
+    Mercury::Channel* channel() const { return channel_.get(); }
+    bool isOnline() const;
+    ServerMessageHandler* handler() const { return handler_; }
+
+    EntityID playerID() const { return playerID_; }
+    void playerID(EntityID id) { playerID_ = id; }
+    SpaceID spaceID() const { return spaceID_; }
+    void spaceID(SpaceID id) { spaceID_ = id; }
+    uint32_t sessionKey() const { return sessionKey_; }
+    bool entitiesEnabled() const { return entitiesEnabled_; }
+    void setEntityControlled(EntityID id, bool controlled);
+    bool isControlled(EntityID id) const { return controlledEntities_.contains(id); }
+    void setVehicle(EntityID passenger, EntityID vehicle);
+    uint8_t moveCount() const { return moveCount_; }
+    const Vector3& sentMove(uint8_t index) const { return sentMoves_[index]; }
+    const ServerConnectionParams& params() const { return params_; }
+    bool dontFragment() const { return dontFragment_; }
+    const std::array<uint8_t, 16>& protocolDigest() const { return protocol_.digest; }
+    const ProtocolRecord& protocol() const { return protocol_; }
+    int32_t transport() const { return transport_; }
+    const SmartPointer<Mercury::SymmetricBlockCipher>& blockCipher() const { return blockCipher_; }
+    void packetLoss(float ratio, float minLatency, float maxLatency);
+    // The smoothed movement, other and overhead bytes a second.
+    std::array<float, 3> bandwidthStats() const;
+
+private:
+    // One exponentially smoothed rate of a cumulative count.
+    struct SmoothedCounter {
+        struct Average {
+            float weight;
+            float value;
+        };
+        uint64_t last = 0;
+        std::vector<Average> averages{{kBandwidthWeight, 0.0f}};
+
+        void update(uint64_t total);
+    };
+
+    class HeartbeatChecker final : public TimerHandler {
+    public:
+        explicit HeartbeatChecker(ServerConnection& connection) : connection_(connection) {}
+        ~HeartbeatChecker() override { timer_.cancel(); }
+        void setInterval(int32_t ms);
+
+    private:
+        void handleTimeout(TimerHandle handle, void* arg) override;
+
+        ServerConnection& connection_;
+        TimerHandle timer_;
+        int32_t intervalMs_ = 0;
+    };
+
+    // The statistics step, once a second.
+    void handleTimeout(TimerHandle handle, void* arg) override;
+    void reset();
+    void createInterface();
+    void applyPacketLoss();
+    void sendHeartbeat();
+    // Starts the method's message; the sub-index to write, if any.
+    std::optional<uint8_t> startMethodMessage(const ExposedMethodNumbering& numbering, int32_t methodIndex,
+                                              Mercury::Bundle& bundle, Mercury::ReplyMessageHandler* replyHandler);
+
+    std::string username_;
+    ServerMessageHandler* handler_ = nullptr;
+    EntityID playerID_ = -1;
+    SpaceID spaceID_ = -1;
+    uint16_t spaceType_ = 0xFFFF;
+    uint32_t bandwidthFromServer_ = 0;
+    uint32_t sessionKey_ = 0;
+    uint64_t lastPacketTime_ = 0;
+    double lastSendTime_ = 0.0;
+    double lastStreamSendTime_ = 0.0;
+    uint32_t primedBundleCount_ = 0;
+    Mercury::EventDispatcher dispatcher_;
+    std::unique_ptr<Mercury::NetworkInterface> interface_;
+    SmartPointer<Mercury::Channel> channel_;
+    int32_t transport_ = static_cast<int32_t>(Transport::RawUDP);
+    float packetLossRatio_ = 0.0f;
+    float minLatency_ = 0.0f;
+    float maxLatency_ = 0.0f;
+    uint8_t baseAppSwitchFlag_ = 0;
+    bool entitiesEnabled_ = false;
+    uint8_t lastOnGround_ = 2;
+    bool sideBundleNeedsSendToCell_ = false;
+    ProtocolRecord protocol_;
+    ExposedMethodNumbering baseMethods_;
+    ExposedMethodNumbering cellMethods_;
+    bool dontFragment_ = false;
+    ServerConnectionParams params_;
+    HeartbeatChecker heartbeatChecker_;
+    uint8_t moveCount_ = 0;
+    std::map<EntityID, EntityID> passengerVehicles_;
+    std::array<Vector3, 256> sentMoves_{};
+    std::set<EntityID> controlledEntities_;
+    SmartPointer<Mercury::SymmetricBlockCipher> blockCipher_;
+    TimerHandle statsTimer_;
+    CondemnedInterfaces& condemnedInterfaces_;
+    std::array<SmoothedCounter, 3> bandwidthStats_;
+    uint64_t movementBytes_ = 0;
+};
+
+} // namespace OV

@@ -1,0 +1,171 @@
+#pragma once
+
+// A BaseApp for the connection tests: a raw UDP socket that reads the
+// client's packets with the transport tests' own decoder and splits their
+// messages with a table of BaseApp message lengths written out here, apart
+// from the connection's own tables.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "connection/condemned_interfaces.h"
+#include "connection/server_connection.h"
+#include "connection/server_message_handler.h"
+#include "cstdmf/tests/app_log_capture.h"
+#include "network/event_dispatcher.h"
+#include "network/tests/raw_udp_peer.h"
+#include "network/tests/test_support.h"
+#include "network/udp_channel.h"
+
+namespace OV::testing {
+
+using Mercury::testing::Bytes;
+using Mercury::testing::RawCodec;
+using Mercury::testing::RawPacket;
+using Mercury::testing::RawUdpPeer;
+
+struct PeerMessage {
+    uint8_t id;
+    Bytes body;
+};
+
+// Payload sizes of the BaseApp's fixed-length messages; every other id has
+// a two-byte length before its payload.
+inline const std::map<uint8_t, int>& baseAppFixedLengths()
+{
+    static const std::map<uint8_t, int> lengths{{0, 7}, {1, 4}, {2, 17}, {3, 22}, {4, 20}, {5, 29}, {6, 0},
+                                                {7, 4}, {9, 0}, {10, 4}, {11, 1}, {12, 0}, {13, 0}};
+    return lengths;
+}
+
+// Splits the messages of one packet (plain messages only, no requests).
+inline std::vector<PeerMessage> splitBaseAppMessages(const Bytes& bytes)
+{
+    std::vector<PeerMessage> messages;
+    size_t at = 0;
+    while (at < bytes.size()) {
+        const uint8_t id = bytes[at++];
+        size_t length;
+        const auto fixed = baseAppFixedLengths().find(id);
+        if (fixed != baseAppFixedLengths().end()) {
+            length = static_cast<size_t>(fixed->second);
+        } else {
+            if (at + 2 > bytes.size())
+                throw std::runtime_error("message length runs past the packet");
+            length = bytes[at] | (bytes[at + 1] << 8);
+            at += 2;
+        }
+        if (at + length > bytes.size())
+            throw std::runtime_error("message runs past the packet");
+        messages.push_back(
+            {id, Bytes(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + length))});
+        at += length;
+    }
+    return messages;
+}
+
+// Records the handler calls the session tests look at.
+class RecordingMessageHandler : public ServerMessageHandler {
+public:
+    void onBasePlayerCreate(EntityID, EntityTypeID, const std::string&, BinaryIStream& data) override { data.finish(); }
+    void onCellPlayerCreate(EntityID, SpaceID, uint16_t, EntityID, const Vector3&, float, float, float,
+                            BinaryIStream& data) override
+    {
+        data.finish();
+    }
+    void onEntityLeave(EntityID, const CacheStamps&) override {}
+    void onEntityCreate(EntityID, EntityTypeID, const std::string&, SpaceID, EntityID, const std::string&,
+                        const Vector3&, float, float, float, BinaryIStream& data) override
+    {
+        data.finish();
+    }
+    void onEntityProperties(EntityID, BinaryIStream& data) override { data.finish(); }
+    void onEntityMethod(EntityID, int32_t, BinaryIStream& data) override { data.finish(); }
+    void onEntityMethodWithContext(EntityID, int32_t, BinaryIStream& data, const MethodCallContext&) override
+    {
+        data.finish();
+    }
+    void onEntityProperty(EntityID, int32_t, BinaryIStream& data) override { data.finish(); }
+    void onNestedEntityProperty(EntityID, BinaryIStream& data, bool) override { data.finish(); }
+    int32_t getEntityMethodStreamSize(EntityID, int32_t) const override { return -2; }
+    int32_t getEntityPropertyStreamSize(EntityID, int32_t) const override { return -2; }
+    void onEntityNonVolatileMove(EntityID, EntityID, const Vector3&, float, float, float) override {}
+    void onEntityPackerChanged(EntityID, const std::string&) override {}
+    void onEntityDetailedVolatileData(EntityID, EntityID, const Vector3&, float, float, float) override {}
+    int32_t getVolatileDataStreamSizeWithoutPeek(EntityID, PositionType, DirectionType) const override { return 0; }
+    void onEntityPackedVolatileData(EntityID, EntityID, PositionType, DirectionType, BinaryIStream& data) override
+    {
+        data.finish();
+    }
+    void onSpaceCreate(SpaceID, uint16_t) override {}
+    void onSpaceDestroy(SpaceID) override {}
+    void onSpaceProperty(SpaceID, int32_t, BinaryIStream& data) override { data.finish(); }
+    void onNestedSpaceProperty(SpaceID, BinaryIStream& data, bool) override { data.finish(); }
+    void addSpaceGeometryMapping(SpaceID, const Mercury::Address&, const SpaceGeometryMapping&) override {}
+    void removeSpaceGeometryMapping(SpaceID, const Mercury::Address&) override {}
+    void onTimeTickSync(double period) override { tickSyncs.push_back(period); }
+    void onTimeTickReset(double time) override { tickResets.push_back(time); }
+    void onEntitiesReset(bool keepPlayerOnBase) override { entitiesResets.push_back(keepPlayerOnBase); }
+
+    std::vector<double> tickSyncs;
+    std::vector<double> tickResets;
+    std::vector<bool> entitiesResets;
+};
+
+// A connection on a simulated clock whose BaseApp is a raw peer.
+class SessionFixture {
+public:
+    SessionFixture(const ProtocolRecord& protocol = {})
+        : condemned(condemnedDispatcher), connection(condemned, protocol)
+    {
+    }
+
+    // A channel to the peer, handed over as a won BaseApp log-on would.
+    void logOn(uint32_t sessionKey = 0x1234ABCD)
+    {
+        auto* channel =
+            new Mercury::UDPChannel(connection.networkInterface(), peer.address(), Mercury::UDPChannel::EXTERNAL);
+        connection.takeBaseAppChannel(*channel, sessionKey);
+        connection.startSession(&handler);
+    }
+
+    // Every message of every datagram the peer has now, with its packet.
+    std::vector<std::pair<RawPacket, std::vector<PeerMessage>>> received()
+    {
+        std::vector<std::pair<RawPacket, std::vector<PeerMessage>>> result;
+        while (auto datagram = peer.receive(50)) {
+            RawPacket packet = RawCodec::decode(datagram->bytes);
+            auto messages = splitBaseAppMessages(packet.messages);
+            result.emplace_back(std::move(packet), std::move(messages));
+        }
+        return result;
+    }
+
+    std::vector<uint8_t> receivedIds()
+    {
+        std::vector<uint8_t> ids;
+        for (const auto& [packet, messages] : received())
+            for (const PeerMessage& message : messages)
+                ids.push_back(message.id);
+        return ids;
+    }
+
+    Mercury::testing::ScopedFakeClock clock;
+    OVTest::AppLogCapture log;
+    RawUdpPeer peer;
+    Mercury::EventDispatcher condemnedDispatcher;
+    CondemnedInterfaces condemned;
+    ServerConnection connection;
+    RecordingMessageHandler handler;
+};
+
+inline bool logged(const OVTest::AppLogCapture& log, const std::string& text)
+{
+    for (const auto& record : log.records())
+        if (record.text.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+} // namespace OV::testing
