@@ -37,6 +37,7 @@ foreach(expected
     "INFO: [Script] [Personality] onInit(False): component client"
     "INFO: [Script] [Personality] init(DataSection, DataSection, DataSection, None): online False"
     "INFO: [Script] [Personality] start"
+    "INFO: [Script] [Personality] sample shell range 174.4"
     "Script initialized = true"
     "INFO: [Script] [Personality] frame 1"
     "INFO: [Script] [Personality] frame 5"

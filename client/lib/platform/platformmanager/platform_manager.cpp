@@ -150,7 +150,7 @@ bool PlatformManager::preInitCurrentPlatform(const std::optional<std::string>& a
                                              const std::u16string& instanceName)
 {
     addLaunchParameter("apptype", appType.value_or("unknown"));
-    OV_LOG(Logging::Level::Debug, "PlatformManager", "Preinit {}", platformTypeName(type_));
+    OV_LOG(Logging::Level::Debug, "PlatformManager", "Preinit {}\n", platformTypeName(type_));
     if (!current_) {
         // Nothing could be driven through the start: fail as a back-end that
         // did not initialise.
@@ -174,7 +174,7 @@ void PlatformManager::initCurrentPlatform(const PlatformServices& services)
 
 void PlatformManager::postInitCurrentPlatform(const PlatformWindowContext& context)
 {
-    OV_LOG(Logging::Level::Debug, "PlatformManager", "Postinit {}", platformTypeName(type_));
+    OV_LOG(Logging::Level::Debug, "PlatformManager", "Postinit {}\n", platformTypeName(type_));
     if (current_) {
         current_->postInit(context);
     }
