@@ -239,6 +239,12 @@ std::string PlatformManager::getClientRealm() const
     return realm;
 }
 
+bool PlatformManager::runsPackagedStore() const
+{
+    const auto* store = backend<WinStoreSystem>();
+    return store && store->packaged;
+}
+
 std::string PlatformManager::getAccountRealm() const
 {
     return launchParameters_.find(kAccountRealm).value_or("");
