@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 
 #include "cstdmf/string_conversion.h"
@@ -24,6 +25,16 @@ std::string g_libraryName;
 GetResultDescription g_describe = nullptr;
 
 constexpr int kRunnerWaitSeconds = 10;
+
+// A loaded game-center library stays loaded for the rest of the process: its
+// threads may outlive the instance's release, and the description function
+// is bound process-wide. (Never destroyed, so never unloaded, not even at
+// exit while those threads still run.)
+WinModule::Module& keep(WinModule::Module module)
+{
+    static auto* kept = new std::deque<WinModule::Module>();
+    return kept->emplace_back(std::move(module));
+}
 
 const char* label(uint64_t requirement)
 {
@@ -134,7 +145,6 @@ KPZApiHelper::~KPZApiHelper()
         api_->Release();
         api_ = nullptr;
     }
-    library_.reset();
 }
 
 void KPZApiHelper::log(unsigned level, const std::string& text) const
@@ -149,8 +159,7 @@ void KPZApiHelper::preInit(const platform::PlatformLogSinks& sinks)
     log_ = sinks.log;
     critical_ = sinks.critical;
 
-    library_.reset();
-    library_.emplace(WinModule::Module::load(g_libraryName.empty() ? getKPZName() : g_libraryName));
+    library_ = &keep(WinModule::Module::load(g_libraryName.empty() ? getKPZName() : g_libraryName));
     if (!*library_) {
         if (critical_) {
             critical_("Unable to load KPZ API library\n");

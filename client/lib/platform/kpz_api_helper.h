@@ -89,7 +89,7 @@ private:
     std::optional<KPZLoginInfo> loginInfo(IKPZLoginSession* session, bool logged) const;
     void endRunner() const;
 
-    std::optional<WinModule::Module> library_;
+    WinModule::Module* library_ = nullptr; // kept loaded until the process ends
     IKPZApi* api_ = nullptr;
     std::unique_ptr<AsyncTokenCallback> tokenCallback_;
     std::u16string token_;

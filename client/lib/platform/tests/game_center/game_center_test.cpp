@@ -1,0 +1,66 @@
+// The game-center back-end against the real kpz_api2 and a scripted game
+// center on the other end of its pipe: a binary of its own, since the unit
+// tests load a fake library of the same name.
+#include "platform/kpz_api_helper.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "cstdmf/tests/app_log_capture.h"
+#include "kpz_api/tests/controller/game_center_fixture.h"
+#include "platform/platformmanager/platform_manager.h"
+
+namespace kpz {
+namespace {
+
+class GameCenterTest : public ZUC::Testing::ControllerTest {
+protected:
+    void SetUp() override
+    {
+        ControllerTest::SetUp();
+        Logging::appLogger().setLevel(Logging::Level::Trace);
+        // The library's own module name, as the client loads it beside itself.
+        const std::string file = KPZ_API2_FILE;
+        useLibrary(file.substr(0, file.rfind('/') + 1) + "kpz_api2.dll");
+    }
+    void TearDown() override
+    {
+        manager_.reset();
+        useLibrary("");
+        ControllerTest::TearDown();
+    }
+
+    KPZApiHelper& start()
+    {
+        manager_ = std::make_unique<platform::PlatformManager>(platform::ZUCENTER);
+        manager_->preInitCurrentPlatform(std::nullopt, u"game-center-test");
+        manager_->initCurrentPlatform({});
+        return *manager_->backend<KPZApiHelper>();
+    }
+
+    static int count(const OVTest::AppLogCapture& log, const std::string& text)
+    {
+        int n = 0;
+        for (const auto& record : log.records()) {
+            n += record.category == "Platform" && record.text == text;
+        }
+        return n;
+    }
+
+    std::unique_ptr<platform::PlatformManager> manager_;
+};
+
+TEST_F(GameCenterTest, AnInstalledGameCenterThatIsNotRunningIsStarted)
+{
+    installGameCenter();
+    OVTest::AppLogCapture log;
+    KPZApiHelper& helper = start();
+    EXPECT_EQ(count(log, "KPZReady=0, GameImported=0\n"), 1);
+    EXPECT_EQ(count(log, "GameImported Error 0x80ee0005\n"), 1);
+    EXPECT_NE(launched(1), "") << "the stand-in kpz.exe was started";
+    EXPECT_FALSE(helper.prepare(kUserLoggedIn));
+}
+
+} // namespace
+} // namespace kpz
