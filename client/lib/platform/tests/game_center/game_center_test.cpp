@@ -3,7 +3,11 @@
 // tests load a fake library of the same name.
 #include "platform/kpz_api_helper.h"
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -20,9 +24,13 @@ protected:
     {
         ControllerTest::SetUp();
         Logging::appLogger().setLevel(Logging::Level::Trace);
-        // The library's own module name, as the client loads it beside itself.
-        const std::string file = KPZ_API2_FILE;
-        useLibrary(file.substr(0, file.rfind('/') + 1) + "kpz_api2.dll");
+        // The game's folder holds "game_info.xml"; the library lies below it,
+        // beside the client.
+        const auto game = m_root / "game";
+        std::filesystem::create_directories(game / "bin");
+        std::ofstream(game / "game_info.xml") << "<protocol/>";
+        std::filesystem::copy_file(KPZ_API2_FILE, game / "bin/libkpz_api2.so");
+        useLibrary((game / "bin/kpz_api2.dll").string());
     }
     void TearDown() override
     {
@@ -50,6 +58,28 @@ protected:
 
     std::unique_ptr<platform::PlatformManager> manager_;
 };
+
+TEST_F(GameCenterTest, ARunningGameCenterHandsOutTheAsynchronousToken)
+{
+    installGameCenter();
+    runGameCenter();
+    OVTest::AppLogCapture log;
+    KPZApiHelper& helper = start();
+    ASSERT_TRUE(helper.isInitialised());
+    EXPECT_EQ(count(log, "KPZReady=1, GameImported=1\n"), 1);
+
+    ASSERT_TRUE(helper.requestAuthTokenAsync());
+    for (int i = 0; i < 500 && helper.asyncStatus() != KPZApiHelper::Ready; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(helper.asyncStatus(), KPZApiHelper::Ready);
+    const TokenInfo token = helper.fetchAsyncToken();
+    EXPECT_EQ(token.token, u"token-text");
+    EXPECT_EQ(token.accountId, 42u);
+    for (const auto& record : log.records()) {
+        EXPECT_EQ(record.text.find("token-text"), std::string::npos) << record.text;
+    }
+}
 
 TEST_F(GameCenterTest, AnInstalledGameCenterThatIsNotRunningIsStarted)
 {
