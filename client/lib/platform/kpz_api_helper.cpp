@@ -106,8 +106,24 @@ void useLibrary(const std::string& moduleName)
     g_libraryName = moduleName;
 }
 
+AsyncTokenCallback* AsyncTokenCallback::create(KPZApiHelper* owner)
+{
+    static auto* kept = new std::deque<std::unique_ptr<AsyncTokenCallback>>();
+    return kept->emplace_back(new AsyncTokenCallback(owner)).get();
+}
+
+void AsyncTokenCallback::detach()
+{
+    const std::lock_guard lock(mutex_);
+    owner_ = nullptr;
+}
+
 void AsyncTokenCallback::onAuthToken(int32_t status, const KPZAuthToken* token, KPZResult code)
 {
+    const std::lock_guard detaching(mutex_);
+    if (!owner_) {
+        return;
+    }
     KPZApiHelper& owner = *owner_;
     switch (status) {
     case 2: {
@@ -140,7 +156,9 @@ KPZApiHelper::KPZApiHelper() = default;
 
 KPZApiHelper::~KPZApiHelper()
 {
-    tokenCallback_.reset();
+    if (tokenCallback_) {
+        tokenCallback_->detach();
+    }
     if (api_) {
         api_->Release();
         api_ = nullptr;
@@ -181,7 +199,10 @@ void KPZApiHelper::preInit(const platform::PlatformLogSinks& sinks)
         api_ = api;
         initialised_ = prepareInstance(kBase);
         endRunner();
-        tokenCallback_ = std::make_unique<AsyncTokenCallback>(this);
+        if (tokenCallback_) {
+            tokenCallback_->detach();
+        }
+        tokenCallback_ = AsyncTokenCallback::create(this);
         const std::lock_guard lock(mutex_);
         token_.clear();
         accountId_ = 0;
@@ -221,7 +242,10 @@ void KPZApiHelper::fini()
             session->CancelAuthTokenAsync();
         }
     }
-    tokenCallback_.reset();
+    if (tokenCallback_) {
+        tokenCallback_->detach();
+        tokenCallback_ = nullptr;
+    }
 }
 
 KPZResult KPZApiHelper::check(KPZResult result, const char* label) const
@@ -385,7 +409,7 @@ bool KPZApiHelper::requestAuthTokenAsync()
     }
     asyncStatus_ = NoAnswer;
     // Without the lock: a library that answers at once on this thread takes it.
-    return check(session->GenerateAuthTokenAsync(tokenCallback_.get()), "GenerateAuthTokenAsync") == KPZ_S_OK;
+    return check(session->GenerateAuthTokenAsync(tokenCallback_), "GenerateAuthTokenAsync") == KPZ_S_OK;
 }
 
 TokenInfo KPZApiHelper::fetchAsyncToken() const

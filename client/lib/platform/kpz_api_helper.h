@@ -31,13 +31,22 @@ inline constexpr uint64_t kReadyForInteraction = 1;
 inline constexpr uint64_t kGameImported = 2;
 inline constexpr uint64_t kUserLoggedIn = 4;
 
-// Where the library reports the asynchronous token.
+// Where the library reports the asynchronous token, from a thread of its
+// own. The library may answer after the request was cancelled and after the
+// back-end is gone, so the object is never freed: detach() cuts it from its
+// back-end, after which answers are dropped.
 class AsyncTokenCallback final : public IKPZAuthTokenCallback {
 public:
-    explicit AsyncTokenCallback(KPZApiHelper* owner) : owner_(owner) {}
+    // A callback that lives to the end of the process.
+    static AsyncTokenCallback* create(KPZApiHelper* owner);
     void onAuthToken(int32_t status, const KPZAuthToken* token, KPZResult code) override;
+    // Waits for an answer in progress.
+    void detach();
 
 private:
+    explicit AsyncTokenCallback(KPZApiHelper* owner) : owner_(owner) {}
+
+    std::mutex mutex_;
     KPZApiHelper* owner_;
 };
 
@@ -91,7 +100,7 @@ private:
 
     WinModule::Module* library_ = nullptr; // kept loaded until the process ends
     IKPZApi* api_ = nullptr;
-    std::unique_ptr<AsyncTokenCallback> tokenCallback_;
+    AsyncTokenCallback* tokenCallback_ = nullptr; // lives to the end of the process
     std::u16string token_;
     uint64_t accountId_ = 0;
     void (*log_)(unsigned level, const char* text) = nullptr;

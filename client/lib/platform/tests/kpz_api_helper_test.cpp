@@ -217,6 +217,12 @@ TEST_F(KPZApiHelperTest, TokensRoundTripAndFiniCancelsAPendingRequest)
     fake().callback->onAuthToken(1, nullptr, 0);
     helper.fini();
     EXPECT_EQ(fake().cancels, 1);
+    // The library may still answer the cancelled request: nothing is touched.
+    KPZAuthToken late{};
+    late.hoxId = 9;
+    fake().callback->onAuthToken(2, &late, 0);
+    EXPECT_EQ(helper.asyncStatus(), KPZApiHelper::InProgress);
+    EXPECT_FALSE(helper.requestAuthTokenAsync());
 }
 
 TEST_F(KPZApiHelperTest, AnotherStoresBuildAnswersNeutrally)

@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "cstdmf/tests/app_log_capture.h"
+#include "kpz_api/app_mutex.h"
+#include "kpz_api/commands/cmd_login_tokens.h"
+#include "kpz_api/protocol.h"
 #include "kpz_api/tests/controller/game_center_fixture.h"
 #include "platform/platformmanager/platform_manager.h"
 
@@ -79,6 +82,39 @@ TEST_F(GameCenterTest, ARunningGameCenterHandsOutTheAsynchronousToken)
     for (const auto& record : log.records()) {
         EXPECT_EQ(record.text.find("token-text"), std::string::npos) << record.text;
     }
+}
+
+TEST_F(GameCenterTest, TheLauncherSeesTheGameAndTheCancellationOfAPendingToken)
+{
+    installGameCenter();
+    m_center->holdTokens = true;
+    runGameCenter();
+    KPZApiHelper& helper = start();
+    ASSERT_TRUE(helper.isInitialised());
+    int others = 0;
+    EXPECT_TRUE(Ipc::AppMutex::isAppActive(u"kpz_running_games_mtx", &others)) << "the running-game mark is held";
+
+    ASSERT_TRUE(helper.requestAuthTokenAsync());
+    // The token request is the last one; the launcher can open its
+    // cancellation event by the command's identifier.
+    std::u16string tokenCommand;
+    for (int i = 0; i < 500 && tokenCommand.empty(); ++i) {
+        for (const auto& request : m_fake->requests()) {
+            for (const auto& command : Ipc::createProtocol()->decode(request)) {
+                if (dynamic_cast<const Ipc::Commands::QueryHoxToken1*>(command.get())) {
+                    tokenCommand = command->id();
+                }
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_FALSE(tokenCommand.empty());
+    EXPECT_LE(m_fake->requests().size(), m_fake->connections()) << "at most one request per connection";
+
+    helper.fini(); // cancels the request in progress
+    EXPECT_TRUE(FakeGameCenter::setCancelFlag(tokenCommand));
+    EXPECT_NE(helper.asyncStatus(), KPZApiHelper::Ready);
+    m_center->releaseToken();
 }
 
 TEST_F(GameCenterTest, AnInstalledGameCenterThatIsNotRunningIsStarted)
