@@ -307,7 +307,8 @@ int runClient(int argc, const char* const* argv, const TaskGroupFactory& makeTas
     platform.init(config);
     // The server selection comes with the login; until then the client
     // starts as the scripts configuration says (online or offline).
-    const PYX::Client::Scope crashReports(config);
+    // The crash-report client stays off where the store handles crashes.
+    const PYX::Client::Scope crashReports(platform.runsPackagedStore() ? DataSectionPtr() : config);
     // The crash reports name the realms and the installation the platform decided.
     const auto realms = platform.realmInfo();
     PYX::Client::setRealmInfo(realms.clientRealm, realms.accountRealm, realms.installationId);

@@ -39,6 +39,8 @@ public:
     // Once the application exists.
     void postInit(const DataSectionPtr& engineConfig);
     platform::RealmInfo realmInfo() const { return manager_.realmInfo(); }
+    // A store-installed package has its crashes handled by the store.
+    bool runsPackagedStore() const { return manager_.runsPackagedStore(); }
 
 private:
     platform::PlatformManager manager_;
