@@ -292,29 +292,27 @@ bool isShareable(PyObject* object)
 
 } // namespace
 
-ScriptObject FixedDictDataType::fieldDefault(size_t index) const
-{
-    if (sharedDefaults_.size() != fields_.size()) {
-        sharedDefaults_.assign(fields_.size(), ScriptObject());
-    }
-    if (sharedDefaults_[index]) {
-        return sharedDefaults_[index];
-    }
-    ScriptDataSink sink;
-    fields_[index].type->getDefaultValue(sink);
-    ScriptObject value = sink.result();
-    if (value && fields_[index].type->isImmutable() && isShareable(value.get())) {
-        sharedDefaults_[index] = value;
-    }
-    return value;
-}
-
 ScriptObject FixedDictDataType::createDefaultInstance() const
 {
     PyFixedDictDataInstance* instance = newInstance();
     ScriptObject result = ScriptObject::steal(instance);
+    if (sharedDefaults_.size() != fields_.size()) {
+        sharedDefaults_.assign(fields_.size(), ScriptObject());
+    }
     for (size_t i = 0; i < fields_.size(); ++i) {
-        instance->initFieldValue(int(i), fieldDefault(i));
+        if (sharedDefaults_[i]) {
+            instance->setAcceptedValue(i, sharedDefaults_[i]);
+            continue;
+        }
+        ScriptDataSink sink;
+        fields_[i].type->getDefaultValue(sink);
+        ScriptObject value = sink.result();
+        instance->initFieldValue(int(i), value);
+        // Kept once the field type took the very object.
+        if (value && value.get() == instance->value(i).get() && fields_[i].type->isImmutable() &&
+            isShareable(value.get())) {
+            sharedDefaults_[i] = std::move(value);
+        }
     }
     return result;
 }

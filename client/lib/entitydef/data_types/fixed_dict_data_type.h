@@ -80,9 +80,6 @@ public:
 
 private:
     PyFixedDictDataInstance* newInstance() const;
-    // The default of field `index`: made once and shared when nothing can
-    // change it in place, else made anew.
-    ScriptObject fieldDefault(size_t index) const;
     void setCustomClassFunctions(bool ignoreImportFailure) const;
     // Whether the class (named, or not yet looked up) enters names.
     bool namesClass() const { return !customClassResolved_ || implementor_; }
@@ -102,7 +99,8 @@ private:
     mutable ScriptObject isSameTypeFn_;
     mutable ScriptObject addToStreamFn_;
     mutable ScriptObject createFromStreamFn_;
-    // Per field, its shared default once made (see fieldDefault).
+    // Per field, its default once made and taken as it is, when nothing
+    // can change it in place: every new value shares it.
     mutable std::vector<ScriptObject> sharedDefaults_;
 };
 
