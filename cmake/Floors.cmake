@@ -136,6 +136,8 @@ ov_floor(6 game-center-commands game-center kpz_api/commands)
 ov_floor(7 game-center game-center kpz_api)
 
 # --- Edges across the wings ---
+ov_floor_exception(client/lib/platform kpz_api
+  "the game-center back-end speaks the public boundary of kpz_api2, which it loads at run time")
 ov_floor_exception(client/lib/sound_integration client/lib/chunk
   "world sound objects and static-scene sources live in the spaces and chunks they sound in")
 ov_floor_exception(client/lib/sound_components/decor client/lib/chunk/decor

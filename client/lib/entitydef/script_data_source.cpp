@@ -4,6 +4,7 @@
 
 #include "cstdmf/log.h"
 #include "entitydef/data_type.h"
+#include "entitydef/user_data_object.h"
 #include "pyscript/init_time_job.h"
 #include "pyscript/script_data.h"
 
@@ -108,11 +109,15 @@ bool ScriptDataSource::readVector(V& value)
     return true;
 }
 
-bool ScriptDataSource::read(UniqueID&)
+bool ScriptDataSource::read(UniqueID& value)
 {
-    // Ids come only from user data objects, which this client does not
-    // place yet: nothing converts to one.
-    return false;
+    // Ids come only from user data objects (or objects of their subclasses).
+    PyObject* object = current().get();
+    if (object == nullptr || !UserDataObject::Check(object)) {
+        return false;
+    }
+    value = static_cast<UserDataObject*>(object)->guid;
+    return true;
 }
 
 bool ScriptDataSource::read(Vector4& value)

@@ -5,42 +5,46 @@
 // (read-write). While inactive, only the names of its always-active table
 // stay usable: the client methods declared always active, "__init__",
 // "onDestroy" and "onRestore".
+//
+// Component script classes derive from this type, so an object is
+// allocated by its class's allocator (with the subclass's instance
+// dictionary) and its fields are constructed in place after the head.
+
+#include <Python.h>
 
 #include <map>
 #include <string>
 #include <vector>
 
 #include "entitydef/entity_description.h"
-#include "pyscript/py_object_plus.h"
 
 namespace OV {
 
-class ClientEntityComponent : public PyObjectPlus {
-public:
-    // `entity` may be empty (no entity).
-    ClientEntityComponent(PyTypeObject* type, const ScriptObject& entity, const EntityDescription* description,
-                          const std::vector<MethodDescription>& clientMethods);
-    ~ClientEntityComponent() override;
+struct ClientEntityComponent : PyObject {
+    // A new component of `scriptType` (this type or a script class derived
+    // from it); `entity` may be empty. Empty, the script error printed,
+    // when the allocation fails.
+    static ScriptObject create(PyTypeObject* scriptType, const ScriptObject& entity,
+                               const EntityDescription* description,
+                               const std::vector<MethodDescription>& clientMethods);
 
     static bool Check(PyObject* object) { return PyObject_TypeCheck(object, &s_type_) != 0; }
+    // Whether a component accepts the method: active, or the name stays
+    // usable while inactive. False for anything but a component.
+    static bool isMethodActive(PyObject* component, const std::string& methodName);
 
     // The entity, or empty when there is none or it is gone.
     ScriptObject entity();
-    bool isActive() const { return isActive_; }
-    void setActive(bool active) { isActive_ = active; }
-    // Whether the name stays usable while the component is inactive.
     bool isAlwaysActive(const std::string& name) const;
-    const EntityDescription* description() const { return description_; }
 
-    static PyTypeObject s_type_;
-
-private:
+    const EntityDescription* description;
     // The weak reference; none without an entity, once it is gone, or
     // when the entity takes no weak references.
-    PyObject* entityLink_ = nullptr;
-    const EntityDescription* description_;
-    bool isActive_ = true;
-    std::map<std::string, bool> alwaysActive_;
+    PyObject* entityLink;
+    bool isActive;
+    std::map<std::string, bool> alwaysActive;
+
+    static PyTypeObject s_type_;
 };
 
 } // namespace OV

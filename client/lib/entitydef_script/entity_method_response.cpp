@@ -116,8 +116,7 @@ ScriptCallResult EntityMethodCall::call(BinaryIStream& stream) const
         ScriptObject component =
             ScriptObject::steal(PyObject_GetAttrString(entity_.get(), method_.componentName().c_str()));
         if (component && ClientEntityComponent::Check(component.get())) {
-            const auto& object = *static_cast<ClientEntityComponent*>(static_cast<PyObjectPlus*>(component.get()));
-            if (object.isActive() || object.isAlwaysActive(method_.name())) {
+            if (ClientEntityComponent::isMethodActive(component.get(), method_.name())) {
                 callable = ScriptObject::steal(PyObject_GetAttrString(component.get(), method_.name().c_str()));
             } else {
                 skipped = true;
@@ -171,7 +170,11 @@ ScriptCallResult EntityMethodCall::callScript(const ScriptObject& callable, cons
         ScriptObject holder = ScriptObject::steal(async);
         ScriptObject bound = ScriptObject::steal(PyObject_GetAttrString(holder.get(), "callback"));
         auto& future = *static_cast<PyFuture*>(static_cast<PyObjectPlus*>(result.get()));
-        if (!bound || future.then(bound)) {
+        // The future calls back at once when it has completed already; a
+        // refusal leaves the response to answer with a failure when it goes.
+        if (bound) {
+            future.then(bound);
+        } else {
             ScriptErrorPrint().handleError();
         }
         return ScriptCallResult::success();

@@ -1,9 +1,13 @@
 #include "ovapp/app.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <optional>
 #include <thread>
 
+#include "cstdmf/bg_task_manager.h"
 #include "cstdmf/log.h"
 #include "cstdmf/processor_count.h"
 #include "cstdmf/task_system.h"
@@ -75,7 +79,7 @@ App::App(const AppOptions& options, std::string name, DataSectionPtr config, con
     : name_(std::move(name)), optionsText_(options.optionsText), config_(std::move(config)), timing_(std::move(timing))
 {
     currentApp = this;
-    startAppLogging(config_);
+    logFilePath_ = startAppLogging(config_);
     forcePromoFlow = readBool(config_, "ui/forcePromoFlow", false);
     stats.startCounter = stats.lastTimeCounter = counter();
     stats.lastFrameEndCounter = counter();
@@ -123,13 +127,20 @@ void App::sleepMs(uint32_t ms)
 bool App::init(std::function<void()> hideWindow)
 {
     hideWindow_ = std::move(hideWindow);
+    BgTaskManager::init();
+    FileIOTaskManager::init();
+    taskManagersStarted_ = true;
     tasks_ = module_->createMainLoopTasks();
+    OV_LOGF(Logging::Level::Debug, "App", "Task: Initialising BgTaskManager...\n");
+    BgTaskManager::instance()->startThreads("App", 1);
+    OV_LOGF(Logging::Level::Debug, "App", "Task: Initialising FileIOTaskManager...\n");
+    FileIOTaskManager::instance()->startThreads("FileIO", 1);
     deviceStarted_ = device_->init();
     if (!deviceStarted_ && !quitForced.load()) {
         // Without its renderer the client cannot run: the start ends here,
         // as it does when the tasks do not start.
         OV_LOGF(Logging::Level::Error, "App", "App::init: the render device did not start\n");
-        failStartup();
+        failStartup("the render device did not start");
         return false;
     }
     module_->preInitialize();
@@ -157,6 +168,9 @@ bool App::postInitScripts()
     const bool ok = waited && !quitForced.load();
     OV_LOG(Logging::Level::Debug, "Script", "Script initialized = {}\n", ok);
     Script::postInit(ok);
+    // The main thread runs above normal priority from here on, where the
+    // system permits it.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), -1);
     return !quitForced.load();
 }
 
@@ -167,7 +181,7 @@ void App::backgroundInit()
         // Without its tasks the client cannot run; the start-up screen would
         // otherwise wait for a hand-over that never comes.
         OV_LOGF(Logging::Level::Error, "App", "App::bgInitTask: the main-loop tasks did not start\n");
-        failStartup();
+        failStartup("the main-loop tasks did not start");
     }
     if (!quitForced.load()) {
         module_->postInitialize();
@@ -178,8 +192,9 @@ void App::backgroundInit()
     backgroundInitDone.store(true);
 }
 
-void App::failStartup()
+void App::failStartup(const char* what)
 {
+    startupFailure_ = what;
     startupFailed = true;
     quitForced.exchange(true);
 }
@@ -270,6 +285,17 @@ void App::activeSteps(bool)
     if (FrameEvents* events = module_->eventSystem()) {
         events->process();
     }
+    completeFinishedTasks();
+}
+
+void App::completeFinishedTasks()
+{
+    if (BgTaskManager* background = BgTaskManager::instance()) {
+        background->tick();
+    }
+    if (FileIOTaskManager* fileIO = FileIOTaskManager::instance()) {
+        fileIO->tick();
+    }
 }
 
 void App::inactiveSteps()
@@ -281,6 +307,7 @@ void App::inactiveSteps()
         }
         events->dropFocusAndKeys();
     }
+    completeFinishedTasks();
 }
 
 void App::finishFrame()
@@ -416,6 +443,10 @@ void App::fini()
         asyncHandle_.wait();
         asyncScheduled_ = false;
     }
+    if (taskManagersStarted_) {
+        BgTaskManager::instance()->stopAll(false, true);
+        FileIOTaskManager::instance()->stopAll(false, true);
+    }
     module_->fini();
     if (deviceStarted_) {
         device_->flushAndWait();
@@ -427,6 +458,11 @@ void App::fini()
     }
     module_->postFini();
     module_.reset();
+    if (taskManagersStarted_) {
+        BgTaskManager::fini();
+        FileIOTaskManager::fini();
+        taskManagersStarted_ = false;
+    }
     if (deviceStarted_) {
         device_->fini();
     }

@@ -95,6 +95,9 @@ public:
     AppDevice& device() { return *device_; }
     const DataSectionPtr& config() const { return config_; }
     const std::string& name() const { return name_; }
+    const std::string& logFilePath() const { return logFilePath_; }
+    // What did not start, for the user; empty unless startupFailed.
+    const std::string& startupFailure() const { return startupFailure_; }
     const std::function<void()>& hideWindow() const { return hideWindow_; }
     FpsGatherer& fpsGatherer() { return fpsGatherer_; }
     uint64_t counter() const;
@@ -118,7 +121,7 @@ private:
     friend struct AppStartupJob;
 
     bool postInitScripts();
-    void failStartup();
+    void failStartup(const char* what);
     void backgroundInit();
     void updateFrame(bool active);
     void updateFrameAsync(bool active);
@@ -126,6 +129,7 @@ private:
     void activeSteps(bool deviceOk);
     void inactiveSteps();
     void finishFrame();
+    void completeFinishedTasks();
     void draw();
     void scheduleAsync(bool active);
     void runAsync();
@@ -133,6 +137,8 @@ private:
 
     std::string name_;
     std::string optionsText_;
+    std::string logFilePath_;
+    std::string startupFailure_;
     DataSectionPtr config_;
     AppTiming timing_;
     std::function<void()> hideWindow_;
@@ -144,6 +150,7 @@ private:
     int64_t frameHookHandle_ = -1;
     uint64_t initCounter_ = 0;
     bool deviceStarted_ = false;
+    bool taskManagersStarted_ = false;
 
     // The asynchronous frame: the task group's update runs on the "Main
     // loop tasks" worker on a private copy of the statistics.

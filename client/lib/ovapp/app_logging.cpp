@@ -7,7 +7,7 @@
 
 namespace OV {
 
-void startAppLogging(const DataSectionPtr& config)
+std::string startAppLogging(const DataSectionPtr& config)
 {
     isUnattendedMachine();
     Logging::registerCategories();
@@ -20,6 +20,7 @@ void startAppLogging(const DataSectionPtr& config)
         PythonFileLogger::fileConfigFromDataSection(config, PythonFileLogger::ConfigKeys{});
     PythonFileLogger::initCache(false);
     PythonFileLogger::cache()->attachFile(fileConfig);
+    return fileConfig.fileName;
 }
 
 } // namespace OV

@@ -10,6 +10,7 @@
 #include "ovclient/main_window_proc.h"
 #include "ovclient/personality_start.h"
 #include "ovclient/resource_initializer.h"
+#include "platform/platformmanager/platform_manager.h"
 #include "pyscript/script.h"
 #include "resmgr/ov_resource.h"
 #include "win32/win32.h"
@@ -25,6 +26,9 @@ constexpr int32_t kKeyLeftAlt = 56;
 constexpr int32_t kKeyRightAlt = 184;
 
 constexpr double kStartupFrameMs = 1000.0 / 60.0;
+
+// The system metric of a left-handed mouse.
+constexpr int kSmSwapButton = 23;
 
 } // namespace
 
@@ -68,6 +72,7 @@ bool Client::preInitialize()
     if (app_.quitForced.load()) {
         return false;
     }
+    events_.setSwapMouseButtons(win32::GetSystemMetrics(kSmSwapButton) != 0);
     const uint8_t drawState = app_.worldDrawState.load();
     if (drawState == 0 || drawState == 1) {
         app_.changeDrawState(1);
@@ -93,9 +98,30 @@ bool Client::postInitialize()
     return true;
 }
 
-void Client::update(const FrameStatistics&) {}
+namespace {
 
-void Client::updateInactive(const FrameStatistics&) {}
+// The store platform's per-frame work, active or not.
+void tickPlatform(const FrameStatistics& stats)
+{
+    if (platform::PlatformManager* manager = platform::PlatformManager::instance()) {
+        if (platform::IPlatform* backend = manager->current()) {
+            backend->update(static_cast<double>(stats.gameDt));
+        }
+    }
+}
+
+} // namespace
+
+// The voice events and the camera snapshot come with their subsystems.
+void Client::update(const FrameStatistics& stats)
+{
+    tickPlatform(stats);
+}
+
+void Client::updateInactive(const FrameStatistics& stats)
+{
+    tickPlatform(stats);
+}
 
 void Client::updateTime(FrameStatistics& stats)
 {

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "cstdmf/build_info.h"
 #include "cstdmf/error_message.h"
 #include "cstdmf/log.h"
+#include "cstdmf/python_file_logger.h"
 #include "cstdmf/string_conversion.h"
 #include "cstdmf/task_system.h"
 #include "input/event_converter.h"
@@ -218,6 +221,17 @@ bool replayIsIncompatible(const ClientCfg& cfg)
     return cfg.replayFile.has_value();
 }
 
+// A start that fails tells whoever started the client, in one line on
+// standard error, what failed and where the log is.
+void reportStartFailure(const std::string& what, const std::string& logFilePath)
+{
+    if (logFilePath.empty()) {
+        std::fprintf(stderr, "seaclient: %s (no log was written)\n", what.c_str());
+    } else {
+        std::fprintf(stderr, "seaclient: %s; see %s\n", what.c_str(), logFilePath.c_str());
+    }
+}
+
 void showError(const char* key)
 {
     std::u16string text;
@@ -233,8 +247,31 @@ void restartProgram(int argc, const char* const* argv)
         args.push_back(const_cast<char*>(argv[i]));
     }
     args.push_back(nullptr);
+    // The new program opens the log again: this one closes it first, as an
+    // ending program does.
+    PythonFileLogger::resetCache();
     execv("/proc/self/exe", args.data());
     OV_LOGF(Logging::Level::Error, "App", "The client could not start itself again\n");
+}
+
+// The main window's messages, and a frame whenever none waits. The loop ends
+// only on quitForced; the exit code is that of the last WM_QUIT taken, 0
+// when none was.
+int runMessageLoop(App& app, const Windowing::WindowController& controller, win32::HWND hwnd)
+{
+    int exitCode = 0;
+    while (!app.quitForced.load()) {
+        win32::MSG msg;
+        if (win32::PeekMessageW(&msg, nullptr, 0, 0, win32::PM_REMOVE)) {
+            if (msg.message == win32::WM_QUIT) {
+                exitCode = static_cast<int>(msg.wParam);
+            }
+            win32::DispatchMessageW(&msg);
+        } else {
+            app.update(controller.active() && !win32::IsIconic(hwnd));
+        }
+    }
+    return exitCode;
 }
 
 // The client's run; `restart` says whether it asked to be started again.
@@ -259,6 +296,7 @@ int runClient(int argc, const char* const* argv, const TaskGroupFactory& makeTas
     }
     PlatformScope platform(cfg.appType);
     if (platform.shouldTerminate()) {
+        reportStartFailure("another client is already running", {});
         return -1;
     }
     WindowObjectsScope windows;
@@ -269,7 +307,8 @@ int runClient(int argc, const char* const* argv, const TaskGroupFactory& makeTas
     platform.init(config);
     // The server selection comes with the login; until then the client
     // starts as the scripts configuration says (online or offline).
-    const PYX::Client::Scope crashReports(config);
+    // The crash-report client stays off where the store handles crashes.
+    const PYX::Client::Scope crashReports(platform.runsPackagedStore() ? DataSectionPtr() : config);
     // The crash reports name the realms and the installation the platform decided.
     const auto realms = platform.realmInfo();
     PYX::Client::setRealmInfo(realms.clientRealm, realms.accountRealm, realms.installationId);
@@ -282,11 +321,15 @@ int runClient(int argc, const char* const* argv, const TaskGroupFactory& makeTas
         });
     if (replayIsIncompatible(cfg)) {
         showError("IDS_INCOMPATIBLE_REPLAY_VERSION");
+        reportStartFailure("the replay " + *cfg.replayFile + " is of another client version", app->logFilePath());
         return -1;
     }
     const EventConverterScope converter(Client::instance()->events(), windows.controller());
     const win32::HWND hwnd = createMainWindow(windows.window());
     os::subscribeOnRawMessages(hwnd);
+    // Ctrl+C and a service manager's stop close the window like its close
+    // button.
+    win32::installCloseSignals();
     const auto hideWindow = [hwnd] { win32::ShowWindow(hwnd, win32::SW_HIDE); };
     if (!app->init(hideWindow)) {
         app->quitForced.exchange(true);
@@ -294,21 +337,7 @@ int runClient(int argc, const char* const* argv, const TaskGroupFactory& makeTas
     platform.postInit(config);
     win32::SetTimer(hwnd, kKeepAliveTimer, 1000);
 
-    // The loop ends only on quitForced; the exit code is that of the last
-    // WM_QUIT taken, 0 when none was.
-    int exitCode = 0;
-    while (!app->quitForced.load()) {
-        win32::MSG msg;
-        if (win32::PeekMessageW(&msg, nullptr, 0, 0, win32::PM_REMOVE)) {
-            if (msg.message == win32::WM_QUIT) {
-                exitCode = static_cast<int>(msg.wParam);
-            }
-            win32::DispatchMessageW(&msg);
-        } else {
-            const Windowing::WindowController& controller = windows.controller();
-            app->update(controller.active() && !win32::IsIconic(hwnd));
-        }
-    }
+    int exitCode = runMessageLoop(*app, windows.controller(), hwnd);
 
     if (Script::isInitialised() && !Script::isFinalised()) {
         Script::acquireThreadState();
@@ -318,6 +347,7 @@ int runClient(int argc, const char* const* argv, const TaskGroupFactory& makeTas
         hideWindow();
     }
     if (app->startupFailed) {
+        reportStartFailure("the start failed: " + app->startupFailure(), app->logFilePath());
         exitCode = 1;
     }
     app->fini();

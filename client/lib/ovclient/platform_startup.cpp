@@ -5,6 +5,7 @@
 #include "cstdmf/build_info.h"
 #include "cstdmf/log.h"
 #include "cstdmf/string_conversion.h"
+#include "ovclient/resource_initializer.h"
 #include "platform/host_queries.h"
 #include "resmgr/ov_resource.h"
 #include "resmgr/pathed_filename.h"
@@ -33,8 +34,24 @@ PlatformScope::PlatformScope(const std::optional<std::string>& appType)
     shouldTerminate_ = manager_.preInitCurrentPlatform(appType, instanceName);
 }
 
+void applyScriptsConfig(const DataSectionPtr& scriptsConfig, ClientGlobals& globals)
+{
+    if (!scriptsConfig) {
+        return;
+    }
+    if (!globals.offline) {
+        globals.offline = !scriptsConfig->readBool("server/online", true);
+    }
+    if (globals.offlineSpace.empty()) {
+        globals.offlineSpace = scriptsConfig->readString("space", "");
+    }
+}
+
 void PlatformScope::init(const DataSectionPtr& engineConfig)
 {
+    const std::string& scriptsConfigPath = scriptsConfigFile();
+    applyScriptsConfig(scriptsConfigPath.empty() ? nullptr : OVResource::openSection(scriptsConfigPath),
+                       clientGlobals());
     // The URL configuration and request manager come with their own start-up
     // step; until then a back-end gets no URL services.
     manager_.initCurrentPlatform({});

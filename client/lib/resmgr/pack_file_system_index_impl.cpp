@@ -19,7 +19,7 @@ namespace {
 constexpr size_t kFirstChildrenCapacity = 1024;
 // How many records ahead of the one entered the tables' slots are fetched:
 // on a large index each entry is a cache miss, and these overlap.
-constexpr uint32_t kFetchAhead = 16;
+constexpr uint32_t kFetchAhead = 64;
 
 std::string narrow(std::u16string_view path)
 {

@@ -9,12 +9,18 @@ get_filename_component(exe_dir "${SEACLIENT}" DIRECTORY)
 set(log "${exe_dir}/profile/python.log")
 file(REMOVE_RECURSE "${exe_dir}/profile")
 if(DEFINED SAMPLE_DIR)
-  execute_process(COMMAND "${SEACLIENT}" WORKING_DIRECTORY "${SAMPLE_DIR}" RESULT_VARIABLE result)
+  execute_process(COMMAND "${SEACLIENT}" WORKING_DIRECTORY "${SAMPLE_DIR}" RESULT_VARIABLE result
+                  ERROR_VARIABLE errors)
 else()
-  execute_process(COMMAND "${SEACLIENT}" --res "${SAMPLE_RES}" RESULT_VARIABLE result)
+  execute_process(COMMAND "${SEACLIENT}" --res "${SAMPLE_RES}" RESULT_VARIABLE result ERROR_VARIABLE errors)
 endif()
 if(NOT result EQUAL 0)
-  message(FATAL_ERROR "seaclient exited with ${result}")
+  message(FATAL_ERROR "seaclient exited with ${result}:\n${errors}")
+endif()
+# A good start reports no failure.
+string(FIND "${errors}" "seaclient: " at)
+if(NOT at EQUAL -1)
+  message(FATAL_ERROR "a good start reported a failure:\n${errors}")
 endif()
 file(READ "${log}" text)
 # Each line after the one before it.
@@ -31,6 +37,7 @@ foreach(expected
     "INFO: [Script] [Personality] onInit(False): component client"
     "INFO: [Script] [Personality] init(DataSection, DataSection, DataSection, None): online False"
     "INFO: [Script] [Personality] start"
+    "INFO: [Script] [Personality] sample shell range 174.4"
     "Script initialized = true"
     "INFO: [Script] [Personality] frame 1"
     "INFO: [Script] [Personality] frame 5"

@@ -35,11 +35,23 @@ public:
     // -1 when there is no field of that name.
     int getFieldIndex(const std::string& name) const
     {
+        // A few names are compared faster than the map is searched; from
+        // the back, so a name given twice finds its last index.
+        if (fields_.size() <= kScannedFields) {
+            for (size_t i = fields_.size(); i-- > 0;) {
+                if (fields_[i].name == name) {
+                    return int(i);
+                }
+            }
+            return -1;
+        }
         const auto found = indices_.find(name);
         return found != indices_.end() ? found->second : -1;
     }
 
 private:
+    static constexpr size_t kScannedFields = 8;
+
     std::vector<FixedDictField> fields_;
     std::map<std::string, int> indices_;
 };

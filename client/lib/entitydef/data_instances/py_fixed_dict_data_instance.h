@@ -35,6 +35,9 @@ public:
 
     // Stores the field type's attach of the value; logs when refused.
     void initFieldValue(int index, ScriptObject value);
+    // Stores a value the field type took before through initFieldValue,
+    // unchanged, and that no owner holds (a shared immutable default).
+    void setAcceptedValue(size_t index, ScriptObject value) { values_[index] = std::move(value); }
     PyObject* getFieldByName(const std::string& name) const;
     int setFieldByName(const std::string& name, PyObject* value);
 

@@ -221,40 +221,43 @@ private:
     bool persistentOnly_;
 };
 
-class FixedDictEnterFieldStreamElement final : public DataType::StreamElement {
+// Leaves the field before (unless it is the first) and enters the next one
+// (unless the last was left): one element between two fields keeps the
+// walk short.
+class FixedDictFieldStreamElement final : public DataType::StreamElement {
 public:
-    explicit FixedDictEnterFieldStreamElement(const FixedDictField& field) : field_(field) {}
+    FixedDictFieldStreamElement(bool leave, const FixedDictField* enter) : leave_(leave), enter_(enter) {}
 
     bool childType(DataTypePtr& type) const override
     {
-        type = field_.type;
+        if (enter_ == nullptr) {
+            return false;
+        }
+        type = enter_->type;
         return true;
     }
     bool fieldName(std::string& name) const override
     {
-        name = field_.name;
+        if (enter_ == nullptr) {
+            return false;
+        }
+        name = enter_->name;
         return true;
     }
     bool fromSourceToStream(DataSource& source, BinaryOStream&) const override
     {
-        return source.enterField(field_.name);
+        const bool left = !leave_ || source.leaveField();
+        return (enter_ == nullptr || source.enterField(enter_->name)) && left;
     }
-    bool fromStreamToSink(BinaryIStream&, DataSink& sink) const override { return sink.enterField(field_.name); }
+    bool fromStreamToSink(BinaryIStream&, DataSink& sink) const override
+    {
+        const bool left = !leave_ || sink.leaveField();
+        return (enter_ == nullptr || sink.enterField(enter_->name)) && left;
+    }
 
 private:
-    const FixedDictField& field_;
-};
-
-class FixedDictLeaveFieldStreamElement final : public DataType::StreamElement {
-public:
-    bool fromSourceToStream(DataSource& source, BinaryOStream&) const override { return source.leaveField(); }
-    bool fromStreamToSink(BinaryIStream&, DataSink& sink) const override { return sink.leaveField(); }
-};
-
-class FixedDictEndStreamElement final : public DataType::StreamElement {
-public:
-    bool fromSourceToStream(DataSource&, BinaryOStream&) const override { return true; }
-    bool fromStreamToSink(BinaryIStream&, DataSink&) const override { return true; }
+    bool leave_;
+    const FixedDictField* enter_;
 };
 
 } // namespace
@@ -277,14 +280,39 @@ PyFixedDictDataInstance* FixedDictDataType::newInstance() const
     return new PyFixedDictDataInstance(const_cast<FixedDictDataType*>(this), fields_);
 }
 
+namespace {
+
+// Whether every holder may share the object: a plain number, byte or
+// unicode string, or None, which nothing can change in place.
+bool isShareable(PyObject* object)
+{
+    return object == Py_None || PyInt_CheckExact(object) || PyLong_CheckExact(object) || PyFloat_CheckExact(object) ||
+           PyString_CheckExact(object) || PyUnicode_CheckExact(object);
+}
+
+} // namespace
+
 ScriptObject FixedDictDataType::createDefaultInstance() const
 {
     PyFixedDictDataInstance* instance = newInstance();
     ScriptObject result = ScriptObject::steal(instance);
+    if (sharedDefaults_.size() != fields_.size()) {
+        sharedDefaults_.assign(fields_.size(), ScriptObject());
+    }
     for (size_t i = 0; i < fields_.size(); ++i) {
+        if (sharedDefaults_[i]) {
+            instance->setAcceptedValue(i, sharedDefaults_[i]);
+            continue;
+        }
         ScriptDataSink sink;
         fields_[i].type->getDefaultValue(sink);
-        instance->initFieldValue(int(i), sink.result());
+        ScriptObject value = sink.result();
+        instance->initFieldValue(int(i), value);
+        // Kept once the field type took the very object.
+        if (value && value.get() == instance->value(i).get() && fields_[i].type->isImmutable() &&
+            isShareable(value.get())) {
+            sharedDefaults_[i] = std::move(value);
+        }
     }
     return result;
 }
@@ -632,14 +660,10 @@ DataType::StreamElementPtr FixedDictDataType::getStreamElement(size_t index, siz
     if (index == 0) {
         return std::make_unique<FixedDictStartStreamElement>(*this, isNone);
     }
-    if (index <= 2 * n) {
-        if (index % 2 == 1) {
-            return std::make_unique<FixedDictEnterFieldStreamElement>(selected((index - 1) / 2));
-        }
-        return std::make_unique<FixedDictLeaveFieldStreamElement>();
-    }
-    if (index == 2 * n + 1) {
-        return std::make_unique<FixedDictEndStreamElement>();
+    // Element k (1 <= k <= n) leaves field k - 2 and enters field k - 1;
+    // element n + 1 leaves the last field.
+    if (n > 0 && index <= n + 1) {
+        return std::make_unique<FixedDictFieldStreamElement>(index > 1, index <= n ? &selected(index - 1) : nullptr);
     }
     return nullptr;
 }
@@ -737,6 +761,7 @@ bool FixedDictDataType::hasCustomClass() const
 
 void FixedDictDataType::clearScriptBindings()
 {
+    sharedDefaults_.clear();
     implementor_.reset();
     getDictFromObjFn_.reset();
     createObjFromDictFn_.reset();

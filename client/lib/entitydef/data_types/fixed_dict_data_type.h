@@ -99,6 +99,9 @@ private:
     mutable ScriptObject isSameTypeFn_;
     mutable ScriptObject addToStreamFn_;
     mutable ScriptObject createFromStreamFn_;
+    // Per field, its default once made and taken as it is, when nothing
+    // can change it in place: every new value shares it.
+    mutable std::vector<ScriptObject> sharedDefaults_;
 };
 
 // The meta type "FIXED_DICT": reads "Parent", "Properties", "AllowNone",

@@ -10,6 +10,7 @@
 #include "entitydef/data_types/string_data_types.h"
 #include "entitydef/data_types/unicode_string_data_type.h"
 #include "entitydef/data_types/unsupported_data_type.h"
+#include "entitydef/data_types/user_data_object_data_type.h"
 #include "entitydef/data_types/user_data_type.h"
 #include "entitydef/data_types/vector_data_types.h"
 
@@ -37,6 +38,7 @@ SimpleMetaDataType<StringDataType> stringMetaType("STRING");
 SimpleMetaDataType<PathDataType> filePathMetaType("FILEPATH");
 SimpleMetaDataType<BlobDataType> blobMetaType("BLOB");
 SimpleMetaDataType<UnicodeStringDataType> unicodeStringMetaType("UNICODE_STRING");
+SimpleMetaDataType<UserDataObjectDataType> udoRefMetaType("UDO_REF");
 SimpleMetaDataType<VectorDataType<Vector2>> vector2MetaType("VECTOR2");
 SimpleMetaDataType<VectorDataType<Vector3>> vector3MetaType("VECTOR3");
 SimpleMetaDataType<VectorDataType<Vector4>> vector4MetaType("VECTOR4");

@@ -101,39 +101,42 @@ private:
 
 namespace {
 
-class SequenceEnterItemStreamElement final : public DataType::StreamElement {
+// Leaves the item before (unless it is the first) and enters the next one
+// (unless the last was left); the one after the last item closes the
+// substream of a persisted blob. One element between two items keeps the
+// walk short.
+class SequenceItemStreamElement final : public DataType::StreamElement {
 public:
-    SequenceEnterItemStreamElement(const DataTypePtr& elementType, size_t item) : elementType_(elementType), item_(item)
+    SequenceItemStreamElement(const DataTypePtr& elementType, bool leave, bool enter, size_t item, bool substreamEnd)
+        : elementType_(elementType), leave_(leave), enter_(enter), substreamEnd_(substreamEnd), item_(item)
     {
     }
     bool childType(DataTypePtr& type) const override
     {
+        if (!enter_) {
+            return false;
+        }
         type = elementType_;
         return true;
     }
-    bool fromSourceToStream(DataSource& source, BinaryOStream&) const override { return source.enterItem(item_); }
-    bool fromStreamToSink(BinaryIStream&, DataSink& sink) const override { return sink.enterItem(item_); }
+    bool isSubstreamEnd() const override { return substreamEnd_; }
+    bool fromSourceToStream(DataSource& source, BinaryOStream&) const override
+    {
+        const bool left = !leave_ || source.leaveItem();
+        return (!enter_ || source.enterItem(item_)) && left;
+    }
+    bool fromStreamToSink(BinaryIStream&, DataSink& sink) const override
+    {
+        const bool left = !leave_ || sink.leaveItem();
+        return (!enter_ || sink.enterItem(item_)) && left;
+    }
 
 private:
     const DataTypePtr& elementType_;
+    bool leave_;
+    bool enter_;
+    bool substreamEnd_;
     size_t item_;
-};
-
-class SequenceLeaveItemStreamElement final : public DataType::StreamElement {
-public:
-    bool fromSourceToStream(DataSource& source, BinaryOStream&) const override { return source.leaveItem(); }
-    bool fromStreamToSink(BinaryIStream&, DataSink& sink) const override { return sink.leaveItem(); }
-};
-
-class SequenceEndStreamElement final : public DataType::StreamElement {
-public:
-    explicit SequenceEndStreamElement(bool substream) : substream_(substream) {}
-    bool isSubstreamEnd() const override { return substream_; }
-    bool fromSourceToStream(DataSource&, BinaryOStream&) const override { return true; }
-    bool fromStreamToSink(BinaryIStream&, DataSink&) const override { return true; }
-
-private:
-    bool substream_;
 };
 
 // The sequence test of the sequence types: an old-style instance with
@@ -413,14 +416,12 @@ DataType::StreamElementPtr SequenceDataType::getStreamElement(size_t index, size
         size = size_t(size_);
         return std::make_unique<SequenceStartStreamElement>(*this, size, persistentOnly);
     }
-    if (index <= 2 * size) {
-        if (index % 2 == 1) {
-            return std::make_unique<SequenceEnterItemStreamElement>(elementType_, (index - 1) / 2);
-        }
-        return std::make_unique<SequenceLeaveItemStreamElement>();
-    }
-    if (index == 2 * size + 1) {
-        return std::make_unique<SequenceEndStreamElement>(persistentOnly && dbLen_ > 0);
+    // Element k (1 <= k <= size) leaves item k - 2 and enters item k - 1;
+    // element size + 1 leaves the last item and ends a substream.
+    if (index <= size + 1) {
+        const bool isLast = index == size + 1;
+        return std::make_unique<SequenceItemStreamElement>(elementType_, index > 1, !isLast, index - 1,
+                                                           isLast && persistentOnly && dbLen_ > 0);
     }
     return nullptr;
 }

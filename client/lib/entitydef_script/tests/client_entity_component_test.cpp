@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "entitydef_script/simple_client_entity.h"
 #include "fleet_fixture.h"
 
 namespace {
@@ -13,8 +14,8 @@ TEST(ClientEntityComponent, EntityAndIsActiveAttributes)
     FleetTest::Fleet fleet;
     const OV::EntityDescription& engine = *fleet.description().findComponent("engine");
     ScriptObject entity = EntityDefTest::value("Fleet.Ship()");
-    ScriptObject component = ScriptObject::steal(new OV::ClientEntityComponent(
-        &OV::ClientEntityComponent::s_type_, entity, &engine, engine.clientMethods().methods()));
+    ScriptObject component = OV::ClientEntityComponent::create(&OV::ClientEntityComponent::s_type_, entity, &engine,
+                                                               engine.clientMethods().methods());
     PyObject* main = PyModule_GetDict(PyImport_AddModule("__main__"));
     PyDict_SetItemString(main, "component", component.get());
     PyDict_SetItemString(main, "owner", entity.get());
@@ -28,7 +29,7 @@ TEST(ClientEntityComponent, EntityAndIsActiveAttributes)
     EXPECT_EQ(eval("setattr(component, 'isActive', [])"), "TypeError: isActive must be set to a bool");
     EXPECT_EQ(eval("component.isActive"), "True") << "a refused value leaves the flag";
 
-    auto& object = *static_cast<OV::ClientEntityComponent*>(static_cast<PyObjectPlus*>(component.get()));
+    auto& object = *static_cast<OV::ClientEntityComponent*>(component.get());
     for (const char* name : {"__init__", "onDestroy", "onRestore"}) {
         EXPECT_TRUE(object.isAlwaysActive(name)) << name;
     }
@@ -39,6 +40,35 @@ TEST(ClientEntityComponent, EntityAndIsActiveAttributes)
     EXPECT_EQ(eval("component.entity"), "None");
     EXPECT_EQ(eval("component.entity"), "None") << "gone for good";
     PyDict_DelItemString(main, "component");
+}
+
+TEST(ClientEntityComponent, ScriptClassesDeriveAndTheirMethodsFollowIsActive)
+{
+    FleetTest::Fleet fleet;
+    const OV::EntityDescription& engine = *fleet.description().findComponent("engine");
+    PyObject* main = PyModule_GetDict(PyImport_AddModule("__main__"));
+    PyDict_SetItemString(main, "ComponentBase", reinterpret_cast<PyObject*>(&OV::ClientEntityComponent::s_type_));
+    ScriptObject scriptClass = EntityDefTest::value(
+        "type('EngineComponent', (ComponentBase,), {'spin': lambda self, n: Fleet.calls.append(('spin', n))})");
+    ScriptObject component = OV::ClientEntityComponent::create(reinterpret_cast<PyTypeObject*>(scriptClass.get()),
+                                                               fleet.ship(), &engine, engine.clientMethods().methods());
+    ASSERT_TRUE(component);
+    PyObject_SetAttrString(fleet.ship().get(), "engine", component.get());
+    EXPECT_EQ(eval("(setattr(ship.engine, 'note', 1), ship.engine.note, ship.engine.entity is ship)"),
+              "(None, 1, True)")
+        << "instances of script classes have their own attributes";
+
+    const int spin = engine.clientMethods().find("spin")->exposedID();
+    const auto call = [&](const char* argument) {
+        OV::SimpleClientEntity::methodEvent(fleet.ship(), fleet.description(), spin, *FleetTest::streamOf(argument),
+                                            {});
+    };
+    call("\x01");
+    EXPECT_EQ(eval("ship.engine.isActive"), "True");
+    PyObject_SetAttrString(component.get(), "isActive", Py_False);
+    call("\x02");
+    EXPECT_EQ(FleetTest::calls(), "[('spin', 1)]") << "an inactive component skips methods not always active";
+    PyObject_SetAttrString(fleet.ship().get(), "engine", Py_None);
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "cstdmf/background_task.h"
+#include "cstdmf/bg_task_manager.h"
 #include "cstdmf/log.h"
 #include "cstdmf/task_system.h"
 #include "cstdmf/tests/scoped_capture.h"
@@ -271,6 +273,7 @@ TEST_F(AppFrames, ADeviceThatDoesNotStartEndsTheStart)
     device->starts = false;
     EXPECT_FALSE(app().init({}));
     EXPECT_TRUE(app().startupFailed);
+    EXPECT_EQ(app().startupFailure(), "the render device did not start");
     EXPECT_TRUE(app().quitForced.load());
     EXPECT_THAT(journal.take(), ElementsAre("device.init")) << "neither the module nor the scripts start";
     EXPECT_EQ(capture.matching("App::init: the render device did not start")[0].level, Logging::Level::Error);
@@ -432,6 +435,28 @@ TEST_F(AppFrames, ASlowAsynchronousUpdateLetsTheFramesDrawWithoutTheWorld)
     EXPECT_THAT(journal.take(), ::testing::Contains("device.draw(world)"));
     app().fini();
     Concurrency::finiTaskManager();
+}
+
+TEST_F(AppFrames, FramesCompleteTheFinishedBackgroundTasksOnTheMainThread)
+{
+    // Hands itself back for its main-thread half, which a frame runs.
+    struct HandBack final : BackgroundTask {
+        void doBackgroundTask(TaskManager& manager) override { manager.addMainThreadTask(this); }
+        void doMainThreadTask(TaskManager&) override { completedOn = std::this_thread::get_id(); }
+        std::thread::id completedOn;
+    };
+    ASSERT_TRUE(app().init({}));
+    ASSERT_NE(BgTaskManager::instance(), nullptr);
+    ASSERT_NE(FileIOTaskManager::instance(), nullptr);
+    SmartPointer<HandBack> task(new HandBack);
+    ASSERT_TRUE(BgTaskManager::instance()->addBackgroundTask(task));
+    BgTaskManager::instance()->waitForBackgroundTasks();
+    EXPECT_EQ(task->completedOn, std::thread::id());
+    app().update(false); // inactive frames complete them too
+    EXPECT_EQ(task->completedOn, std::this_thread::get_id());
+    app().fini();
+    EXPECT_EQ(BgTaskManager::instance(), nullptr);
+    EXPECT_EQ(FileIOTaskManager::instance(), nullptr);
 }
 
 TEST(FpsGatherer, AddsFramesOverTheWindowOncePerTwoSeconds)

@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 
 #include "cstdmf/log_settings.h"
 #include "cstdmf/tests/scoped_capture.h"
 #include "ovapp/app.h"
 #include "ovclient/device_app.h"
 #include "ovclient/main_window_proc.h"
+#include "ovclient/platform_startup.h"
 #include "pyscript/tests/script_harness.h"
+#include "resmgr/xml_section.h"
 #include "win32/win32.h"
 #include "windowing/win32_window.h"
 #include "windowing/window_controller.h"
@@ -191,6 +194,33 @@ TEST_F(ClientShell, TheQuitFunctionsOfTheScripts)
     ASSERT_EQ(ScriptHarness::run("Orvane.forceQuit()"), "");
     EXPECT_TRUE(app->quitForced.load());
     EXPECT_EQ(app->quitRequest(), nullptr);
+}
+
+TEST(ScriptsConfig, SaysWhetherTheClientStartsWithoutAServer)
+{
+    std::istringstream text(
+        "<scripts_config.xml><server><online>false</online></server>"
+        "<space>spaces/00_CO_ocean</space></scripts_config.xml>");
+    const DataSectionPtr offline = XMLSection::createFromStream("scripts_config.xml", text);
+    ClientGlobals globals;
+    applyScriptsConfig(offline, globals);
+    EXPECT_TRUE(globals.offline);
+    EXPECT_EQ(globals.offlineSpace, "spaces/00_CO_ocean");
+
+    // The command line's values stay; without a configuration nothing
+    // changes.
+    ClientGlobals fromCommandLine;
+    fromCommandLine.offlineSpace = "spaces/other";
+    applyScriptsConfig(offline, fromCommandLine);
+    EXPECT_EQ(fromCommandLine.offlineSpace, "spaces/other");
+    ClientGlobals untouched;
+    applyScriptsConfig(nullptr, untouched);
+    EXPECT_FALSE(untouched.offline);
+
+    std::istringstream onlineText("<scripts_config.xml></scripts_config.xml>");
+    ClientGlobals online;
+    applyScriptsConfig(XMLSection::createFromStream("scripts_config.xml", onlineText), online);
+    EXPECT_FALSE(online.offline) << "online unless the configuration says otherwise";
 }
 
 TEST(DeviceStartup, GammaIsHeldToTheDisplayRange)

@@ -7,6 +7,7 @@
 #include "cstdmf/error_message.h"
 #include "cstdmf/log.h"
 #include "cstdmf/string_conversion.h"
+#include "platform/kpz_api_helper.h"
 #include "platform/null_platform.h"
 #include "platform/platform_exports.h"
 #include "platform/vkp/vkp.h"
@@ -35,6 +36,8 @@ std::unique_ptr<IPlatform> makeBackend(int code)
         return std::make_unique<zusteam::ZUSteam>();
     case WINSTORE:
         return std::make_unique<WinStoreSystem>();
+    case ZUCENTER:
+        return std::make_unique<kpz::KPZApiHelper>();
     case EPIC_STORE:
         return std::make_unique<zueos::ZUEpicStore>();
     case VKPlay:
@@ -150,7 +153,7 @@ bool PlatformManager::preInitCurrentPlatform(const std::optional<std::string>& a
                                              const std::u16string& instanceName)
 {
     addLaunchParameter("apptype", appType.value_or("unknown"));
-    OV_LOG(Logging::Level::Debug, "PlatformManager", "Preinit {}", platformTypeName(type_));
+    OV_LOG(Logging::Level::Debug, "PlatformManager", "Preinit {}\n", platformTypeName(type_));
     if (!current_) {
         // Nothing could be driven through the start: fail as a back-end that
         // did not initialise.
@@ -174,7 +177,7 @@ void PlatformManager::initCurrentPlatform(const PlatformServices& services)
 
 void PlatformManager::postInitCurrentPlatform(const PlatformWindowContext& context)
 {
-    OV_LOG(Logging::Level::Debug, "PlatformManager", "Postinit {}", platformTypeName(type_));
+    OV_LOG(Logging::Level::Debug, "PlatformManager", "Postinit {}\n", platformTypeName(type_));
     if (current_) {
         current_->postInit(context);
     }
@@ -215,6 +218,14 @@ std::string PlatformManager::initCurrentRealm(const DataSectionPtr& engineConfig
         }
         break;
     }
+    case ZUCENTER:
+        // The game center knows the realms once the player may log in there.
+        if (const auto* center = backend<kpz::KPZApiHelper>();
+            center && center->isInitialised() && center->isLoginEnabled()) {
+            ov_wideToUtf8String(center->getClientRealm(), clientRealm);
+            ov_wideToUtf8String(center->getAccountRealm(), accountRealm);
+        }
+        break;
     default:
         break;
     }
@@ -237,6 +248,12 @@ std::string PlatformManager::getClientRealm() const
     }
     OV_LOG(Logging::Level::Debug, "PlatformManager", "PlatformManager: got realm '{}'\n", realm);
     return realm;
+}
+
+bool PlatformManager::runsPackagedStore() const
+{
+    const auto* store = backend<WinStoreSystem>();
+    return store && store->packaged;
 }
 
 std::string PlatformManager::getAccountRealm() const

@@ -78,6 +78,10 @@ public:
     RealmInfo realmInfo() const { return {getClientRealm(), getAccountRealm(), getInstallationId()}; }
 
     int type() const { return type_; }
+    // The Microsoft Store back-end runs as a store-installed package: the
+    // store then handles the client's crashes, so the crash-report client
+    // stays off.
+    bool runsPackagedStore() const;
     IPlatform* current() const { return current_; }
     // The back-end when it is of class T, else null.
     template <typename T>

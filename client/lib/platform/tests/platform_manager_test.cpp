@@ -64,7 +64,7 @@ TEST_F(PlatformManagerTest, PlainCodesGetTheNullBackEndAndLogTheirName)
         ASSERT_NE(manager.backend<NullPlatform>(), nullptr) << c.code;
         EXPECT_FALSE(
             manager.preInitCurrentPlatform(std::nullopt, u"seaclient-test-" + std::u16string(1, u'a' + c.code)));
-        EXPECT_EQ(count(log, Logging::Level::Debug, std::string("Preinit ") + c.name), 1) << c.code;
+        EXPECT_EQ(count(log, Logging::Level::Debug, std::string("Preinit ") + c.name + "\n"), 1) << c.code;
         EXPECT_EQ(manager.launchParameters().find("apptype").value_or("<none>"), "unknown");
         EXPECT_EQ(PlatformManager::instance(), nullptr);
         manager.initCurrentPlatform({});

@@ -119,7 +119,7 @@ TEST_F(PyZUSteamTest, ArgumentsAreCheckedBeforeSteamIsCalled)
 TEST_F(PyZUSteamTest, AppIdIsTheConfiguredOneUntilSteamRuns)
 {
     publish(false);
-    EXPECT_EQ(eval("steam.getAppID()"), std::to_string(OV_STEAM_APP_ID));
+    EXPECT_EQ(eval("steam.getAppID()"), std::to_string(configuredAppId()));
     EXPECT_EQ(eval("steam.getSteamID()"), "0L");
     steam()->init({});
     EXPECT_EQ(eval("steam.getAppID()"), "480");

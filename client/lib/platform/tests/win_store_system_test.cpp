@@ -146,6 +146,7 @@ TEST_F(WinStoreSystemTest, WithoutAPackageTheBackEndStaysInert)
     WinStoreSystem system;
     system.preInit({});
     EXPECT_FALSE(system.init({}));
+    EXPECT_FALSE(platform::PlatformManager(platform::BUILD).runsPackagedStore());
     system.postInit({nullptr, &window_, &window_});
     system.update(0.016);
     system.modalBlock();
@@ -190,6 +191,7 @@ TEST_F(WinStoreSystemTest, APackagedStartPreparesTheBridgeAndPrecaches)
 {
     OVTest::AppLogCapture log;
     start();
+    EXPECT_TRUE(manager_->runsPackagedStore());
     EXPECT_EQ(count(log, Logging::Level::Info, "Running as a UWP package \"Quenlo.Seaclient_1.0_x64\"\n"), 1);
     EXPECT_EQ(fake().calls, (std::vector<std::string>{
                                 "UWP_Init", "UWP_Login_Init", "UWP_InitStoreContext window",

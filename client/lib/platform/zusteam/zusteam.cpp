@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/platform_exports.h"
 #include "steamworks/steam_api.h"
 
 namespace zusteam {
@@ -21,7 +22,7 @@ constexpr std::string_view kOverlayPrefix = "steam://openurl/";
 
 uint32_t configuredAppId()
 {
-    return OV_STEAM_APP_ID;
+    return getSteamAppId();
 }
 
 void steamLog(unsigned level, const char* format, ...)

@@ -18,8 +18,8 @@ class AuthTicketListener;
 class MicroTxnAuthorizationResponse;
 class GameConnectedFriendChatMsg;
 
-// The Steam application id of this build, for scripts while Steam is not
-// running.
+// The Steam application id of this build (the platform library's), for
+// scripts while Steam is not running.
 uint32_t configuredAppId();
 
 // Logs through the sink the back-end was given in preInit (printf form);

@@ -432,6 +432,45 @@ TEST_F(PackIndexTest, ADirectoryOfIndexFilesIsReadInNameOrder)
     EXPECT_EQ(volumes[1].name, "patch.pkg");
 }
 
+// An id that indexes list under two directories shows in each of them once,
+// in the order of the indexes; shared directories are listed once. Loading
+// again, or adding to the index, repeats no entry.
+TEST_F(PackIndexTest, ListsHoldAnEntryOnceUnderEachDirectoryThatListsIt)
+{
+    Contents second;
+    second.resources = {{"models", ofPath("models"), ofPath(".")},
+                        {"sea.dds", ofPath("textures/sea.dds"), ofPath("models")},
+                        {"hull.dds", ofPath("models/hull.dds"), ofPath("models")}};
+    second.files = {{ofPath("models/hull.dds"), 1, 150, 0, 10, 0, 10}};
+    second.volumes = {{"main.pkg", 1}};
+    dir_.write("idx/a_main.idx", writeIndex(sample()));
+    dir_.write("idx/b_more.idx", writeIndex(second));
+
+    pfs::PackFileSystemIndexImpl index;
+    auto listed = [&index](std::string_view path) {
+        std::vector<std::string> names;
+        index.listDirectory(path, names);
+        return names;
+    };
+    auto expectLists = [&](const std::vector<std::string>& models) {
+        EXPECT_EQ(listed(""), (std::vector<std::string>{"textures", "models"}));
+        EXPECT_EQ(listed("textures"), std::vector<std::string>{"sea.dds"});
+        EXPECT_EQ(listed("models"), models);
+    };
+    ASSERT_EQ(index.load(wide(path("idx"))), IndexLoadResult::Loaded);
+    expectLists({"ship.model", "sea.dds", "hull.dds"});
+    ASSERT_EQ(index.load(wide(path("idx"))), IndexLoadResult::Loaded);
+    expectLists({"ship.model", "sea.dds", "hull.dds"});
+
+    pfs::FileRecord record;
+    record.volumeID = 1;
+    EXPECT_TRUE(index.addRecord("models/deck.dds", record));
+    EXPECT_TRUE(index.addRecord("textures/sky.dds", record));
+    EXPECT_EQ(listed(""), (std::vector<std::string>{"textures", "models"}));
+    EXPECT_EQ(listed("textures"), (std::vector<std::string>{"sea.dds", "sky.dds"}));
+    EXPECT_EQ(listed("models"), (std::vector<std::string>{"ship.model", "sea.dds", "hull.dds", "deck.dds"}));
+}
+
 TEST_F(PackIndexTest, DirectoryLoadFailures)
 {
     std::filesystem::create_directories(path("none"));

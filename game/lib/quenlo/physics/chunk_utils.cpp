@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "cstdmf/log.h"
@@ -28,9 +29,17 @@ struct Entry {
 // serves them all.
 std::vector<Entry> g_stack;
 
+// Saturated, so that a body far out or at a position that is no number
+// (a corrupt state from a script or the server) converts defined; NaN gives
+// the lowest column.
 int32_t column(float v, float size)
 {
-    return static_cast<int32_t>(std::floor(v / size));
+    const float c = std::floor(v / size);
+    if (!(c > -2147483648.f))
+        return INT32_MIN;
+    if (c >= 2147483648.f)
+        return INT32_MAX;
+    return static_cast<int32_t>(c);
 }
 
 void cellRange(float lo, float hi, float origin, float k, int32_t n, int32_t& c0, int32_t& c1)

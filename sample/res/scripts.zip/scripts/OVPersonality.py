@@ -47,10 +47,19 @@ def init(scriptsConfig, engineConfig, preferences, loadingView):
                       scriptsConfig.readBool('server/online', True)))
 
 
+# A 152 mm shell of 55 kg leaving at 900 m/s from 0.1 above the water.
+SAMPLE_SHELL = (55.0, 0.152, 0.3, 900.0, 0.0, 0.1)
+
+
 def start():
     global _started
+    # The game's own module comes with the program, not with a bare script
+    # host, which never starts the personality.
+    import Quenlo
     _started = True
     Orvane.logInfo('Personality', 'start')
+    Orvane.logInfo('Personality', 'sample shell range %.2f'
+                   % Quenlo.getTrajectoryDist(*SAMPLE_SHELL))
 
 
 def onFrameEnd():

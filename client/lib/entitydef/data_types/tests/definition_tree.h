@@ -45,7 +45,8 @@ private:
     {
         const std::filesystem::path root = scripts();
         for (const char* entry : {"entities.xml", "spaces.xml", "components.xml", "space_defs", "service_defs",
-                                  "event_topics", "component_defs", "extensions", "client", "entity_defs/interfaces"}) {
+                                  "event_topics", "component_defs", "extensions", "client", "entity_defs/interfaces",
+                                  "user_data_objects.xml", "user_data_object_defs"}) {
             std::filesystem::remove_all(root / entry);
         }
         if (std::filesystem::exists(root / "entity_defs")) {

@@ -64,7 +64,9 @@ void forEachRayShape(WorldCollisionModel& model, const Vector3& origin, const Ve
 
 PyObject* hitToScript(const RayHit& hit)
 {
-    return Py_BuildValue("(NNNf)", Script::getData(hit.material), Script::getData(hit.point),
+    // The face id word is a signed 32-bit value, as the material methods take
+    // it.
+    return Py_BuildValue("(NNNf)", Script::getData(int32_t(hit.material)), Script::getData(hit.point),
                          Script::getData(hit.normal), double(hit.distance));
 }
 

@@ -6,17 +6,13 @@
 #include "cstdmf/vector_math.h"
 #include "pyscript/script_data.h"
 #include "quenlo/physics/physics_manager.h"
+#include "quenlo/physics/pyPhysics/internal/none.h"
 
 namespace Physics::pyPhysics {
 
 namespace {
 
 constexpr size_t kBodyDumpSize = 72;
-
-PyObject* none()
-{
-    Py_RETURN_NONE;
-}
 
 float floatAt(const char* bytes, size_t offset)
 {

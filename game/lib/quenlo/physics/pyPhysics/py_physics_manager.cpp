@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "cstdmf/vector_math.h"
@@ -9,6 +10,7 @@
 #include "pyscript/script_data.h"
 #include "quenlo/physics/physics_params.h"
 #include "quenlo/physics/pyPhysics/hit_script.h"
+#include "quenlo/physics/pyPhysics/internal/none.h"
 #include "quenlo/physics/pyPhysics/py_body_state.h"
 #include "quenlo/physics/pyPhysics/py_ship.h"
 #include "quenlo/physics/pyPhysics/script_body_callbacks.h"
@@ -20,11 +22,6 @@ namespace {
 PhysicsManager& manager()
 {
     return PhysicsManager::instance();
-}
-
-PyObject* none()
-{
-    Py_RETURN_NONE;
 }
 
 // Runs `work` on the body of the id; None when the lookup finds none. `work`

@@ -30,6 +30,16 @@ int setData(PyObject* object, HitLocationArgument& value, const char* name)
     return 0;
 }
 
+// An unsigned 32-bit argument (a colour or a material), named as the
+// drawing functions declare it.
+struct Word {
+    uint32_t value = 0;
+};
+int setData(PyObject* object, Word& value, const char* name)
+{
+    return Script::setData(object, value.value, name);
+}
+
 } // namespace
 
 } // namespace Physics::pyPhysics
@@ -39,20 +49,24 @@ template <>
 struct TypeName<Physics::pyPhysics::HitLocationArgument> {
     static constexpr const char* value = "PyHitLocationPtr";
 };
+template <>
+struct TypeName<Physics::pyPhysics::Word> {
+    static constexpr const char* value = "uint32_t";
+};
 } // namespace Script
 
 namespace Physics::pyPhysics {
 
 namespace {
 
-void drawHitLocation(HitLocationArgument, uint32_t) {}
+void drawHitLocation(HitLocationArgument, Word) {}
 
-void drawHitLocationMaterial(HitLocationArgument, uint32_t, uint32_t) {}
+void drawHitLocationMaterial(HitLocationArgument, Word, Word) {}
 
 void drawConvexShapesErrors(HitLocationArgument) {}
 
 // The space is looked up and let go at once: nothing is drawn in it.
-void drawCollisionBoxes(Vector3, float, SpaceID space, uint32_t, bool, std::optional<uint32_t>, std::optional<bool>)
+void drawCollisionBoxes(Vector3, float, SpaceID space, Word, bool, std::optional<Word>, std::optional<bool>)
 {
     if (const WorldSources* sources = worldSources()) {
         sources->findSpace(space.value);

@@ -1,18 +1,15 @@
 #include "quenlo/physics/pyPhysics/py_ship.h"
 
 #include <cmath>
+#include <type_traits>
 
 #include "cstdmf/vector_math.h"
 #include "quenlo/physics/physics_manager.h"
+#include "quenlo/physics/pyPhysics/internal/none.h"
 
 namespace Physics::pyPhysics::PyPhysicsManager {
 
 namespace {
-
-PyObject* none()
-{
-    Py_RETURN_NONE;
-}
 
 // Runs `work` on the ship of the id; None when there is none. `work`
 // returns a value for the script or nothing (None).

@@ -1,16 +1,13 @@
 #include "quenlo/physics/pyPhysics/script_body_callbacks.h"
 
+#include <algorithm>
+
 #include "pyscript/script_data.h"
+#include "quenlo/physics/pyPhysics/internal/none.h"
 
 namespace Physics::pyPhysics {
 
 namespace {
-
-PyObject* noneRef()
-{
-    Py_INCREF(Py_None);
-    return Py_None;
-}
 
 // A new reference to the callback, or null when none is set; a stored object
 // that cannot be called raises and is reported like a failed call.
@@ -72,7 +69,7 @@ void ScriptBodyCallbacks::shipCollisionWith(const BodyCallbacks* other, const Ve
         return;
     }
     const auto* otherScript = dynamic_cast<const ScriptBodyCallbacks*>(other);
-    PyObject* otherOwner = otherScript && otherScript->owner ? otherScript->owner.newRef() : noneRef();
+    PyObject* otherOwner = otherScript && otherScript->owner ? otherScript->owner.newRef() : none();
     const size_t count = std::min(points.size(), otherPoints.size());
     PyObject* pairs = PyTuple_New(Py_ssize_t(count));
     for (size_t i = 0; pairs != nullptr && i < count; ++i) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -36,6 +38,24 @@ TEST(FindObstaclesTest, CutsAtTheLastColumnLines)
         {box(-20, 10, 20, 20), {{-1, 0}, {0, 0}}},
         // Across three columns the middle one is never looked up.
         {box(50, 10, 250, 20), {{0, 0}, {2, 0}}},
+    };
+    for (const auto& c : cases) {
+        FakeSpace space(100.f);
+        Listing listing;
+        ChunkUtils::findObstacles(c.box, space, listing);
+        EXPECT_EQ(space.lookups, c.lookups) << c.box.min.x << " " << c.box.min.z;
+    }
+}
+
+TEST(FindObstaclesTest, FarAndNonNumericBoxesSelectSaturatedColumns)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        BoundingBox box;
+        Lookups lookups;
+    } cases[] = {
+        {box(nan, nan, nan, nan), {{INT32_MIN, INT32_MIN}}},
+        {box(1e30f, -1e30f, 2e30f, -1e30f), {{INT32_MAX, INT32_MIN}}},
     };
     for (const auto& c : cases) {
         FakeSpace space(100.f);

@@ -3,6 +3,7 @@
 // A world for the factories: a fake space under one id and a small script
 // model type whose named collision models the tests build from blobs.
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,11 +14,15 @@
 
 namespace PhysicsScriptTest {
 
-class TestModel final : public PyObjectPlus {
+class TestModel final : public PyObjectPlus, public Physics::MotorModel {
 public:
     TestModel() : PyObjectPlus(&s_type_) {}
 
+    std::optional<BoundingBox> visualBounds() const override { return bounds; }
+    bool visible() const override { return true; }
+
     std::vector<std::pair<std::string, Physics::CollisionModelPtr>> collisionModels;
+    std::optional<BoundingBox> bounds;
 
     static PyTypeObject s_type_;
 };
@@ -47,6 +52,11 @@ public:
         }
         return nullptr;
     }
+    const Physics::MotorModel* motorModel(PyObject* model) const override
+    {
+        return static_cast<TestModel*>(static_cast<PyObjectPlus*>(model));
+    }
+    Physics::MotorSurroundings* motorSurroundings() const override { return nullptr; }
 
     Physics::PhysicsSpacePtr space{new PhysicsTest::FakeSpace(100.f, 7)};
     mutable int spaceLookups = 0;
@@ -56,15 +66,16 @@ private:
 };
 
 // A new script model with the named collision models, bound to `name` in
-// __main__.
-inline void bindModel(const std::string& name,
-                      std::vector<std::pair<std::string, Physics::CollisionModelPtr>> collisionModels)
+// __main__ (which holds the one reference).
+inline TestModel* bindModel(const std::string& name,
+                            std::vector<std::pair<std::string, Physics::CollisionModelPtr>> collisionModels)
 {
     auto* model = new TestModel;
     model->collisionModels = std::move(collisionModels);
     PyObject* globals = PyModule_GetDict(PyImport_AddModule("__main__"));
     PyDict_SetItemString(globals, name.c_str(), model);
     Py_DECREF(model);
+    return model;
 }
 
 } // namespace PhysicsScriptTest

@@ -170,6 +170,8 @@ TEST_F(FactoryScript, MaterialLists)
     // 3, then -1 for the string, then 5: every shape is off.
     EXPECT_EQ(eval("h.isMaterialActive(3), h.isMaterialActive(5), h.isMaterialActive(-1)"), "(False, False, False)");
     ASSERT_EQ(run("h.activateMultipleMaterials((5, -1))"), "");
+    // Hits report the face id word signed, as the material methods take it.
+    EXPECT_EQ(eval("h.collideRay((4.5, 0.5, -5), (0, 0, 1))[0]"), "-1");
     EXPECT_EQ(eval("h.isMaterialActive(3), h.isMaterialActive(5), h.isMaterialActive(-1)"), "(False, True, True)");
 }
 
@@ -185,11 +187,11 @@ TEST_F(FactoryScript, DrawingFunctionsCheckAndDrawNothing)
     EXPECT_EQ(eval("Quenlo.drawCollisionBoxes((0, 0, 0), 1, 7, 0, True)"), "None");
     EXPECT_EQ(world_.spaceLookups, before + 1);
     EXPECT_EQ(eval("Quenlo.drawCollisionBoxes((0, 0, 0), 1, 7, 0, True, 5, False)"), "None");
-    EXPECT_EQ(eval("Quenlo.drawCollisionBoxes((0, 0, 0), 1, 7, 0)")
-                  .rfind("TypeError: drawCollisionBoxes() expects "
-                         "between 5 and 7 arguments",
-                         0),
-              0u);
+    EXPECT_EQ(eval("Quenlo.drawCollisionBoxes((0, 0, 0), 1, 7, 0)"),
+              "TypeError: drawCollisionBoxes() expects between 5 and 7 arguments of types Vector3, float, SpaceID, "
+              "uint32_t, bool, uint32_t, bool");
+    EXPECT_EQ(eval("Quenlo.drawCollisionBoxes((0, 0, 0), 1, 7, 0, True, -1)"),
+              "TypeError: () argument 6 optionally must be set to an uint32_t");
 }
 
 } // namespace
