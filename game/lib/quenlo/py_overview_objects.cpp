@@ -2,7 +2,7 @@
 
 #include "pyscript/math_module.h"
 #include "pyscript/py_wrapper.h"
-#include "quenlo/py_bounding_box.h"
+#include "quenlo/physics/pyPhysics/py_bounding_box.h"
 
 namespace OverviewObjects {
 

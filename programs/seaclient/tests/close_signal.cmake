@@ -12,8 +12,19 @@ string(REGEX REPLACE "<quitAfterFrames>[^<]*</quitAfterFrames>" "<quitAfterFrame
 file(WRITE "${tree}/personality.xml" "${settings}")
 set(ENV{SEACLIENT_RUNTIME_DIR} "${WORK_DIR}/runtime-close-signal")
 set(ENV{TMPDIR} "${WORK_DIR}")
-execute_process(COMMAND timeout --preserve-status -s TERM 3 "${SEACLIENT}" --res "${tree}"
-                RESULT_VARIABLE result ERROR_VARIABLE errors)
+# The signal goes once the frames run (a loaded machine may take long to
+# get there), so that it meets the running client and not its start.
+execute_process(
+  COMMAND bash -c [=[
+    "$1" --res "$2" & client=$!
+    for _ in $(seq 600); do
+      grep -qs '\[Personality\] frame 1' "$3" && break
+      sleep 0.1
+    done
+    kill -TERM "$client"
+    wait "$client"
+  ]=] close-signal "${SEACLIENT}" "${tree}" "${log}"
+  RESULT_VARIABLE result ERROR_VARIABLE errors)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "the client stopped by SIGTERM exited with ${result}:\n${errors}")
 endif()

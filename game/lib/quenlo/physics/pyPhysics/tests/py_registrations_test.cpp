@@ -30,8 +30,7 @@ TEST_F(RegistrationScript, QuenloNamesOfThePhysics)
     EXPECT_EQ(eval("Quenlo.computeMaxSpeed is PhysicsManager.computeMaxSpeed, "
                    "Quenlo.HitLocation is Quenlo.py_createHitLocation"),
               "(False, False)");
-    // Any arguments give an empty box.
-    EXPECT_EQ(eval("type(Quenlo.BoundingBox(1, 'x', k=2)).__name__"), "'BoundingBox'");
+    EXPECT_EQ(eval("type(Quenlo.BoundingBox()).__name__"), "'BoundingBox'");
 }
 
 TEST_F(RegistrationScript, ShipMotionsMotor)

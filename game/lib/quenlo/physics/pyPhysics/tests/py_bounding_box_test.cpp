@@ -1,4 +1,4 @@
-#include "quenlo/py_bounding_box.h"
+#include "quenlo/physics/pyPhysics/py_bounding_box.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "pyscript/tests/script_harness.h"
-#include "quenlo/script_models.h"
+#include "quenlo/physics/pyPhysics/script_models.h"
 
 namespace {
 

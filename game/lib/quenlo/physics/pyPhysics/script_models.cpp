@@ -1,4 +1,4 @@
-#include "quenlo/script_models.h"
+#include "quenlo/physics/pyPhysics/script_models.h"
 
 namespace Quenlo {
 
