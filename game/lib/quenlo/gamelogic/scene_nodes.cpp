@@ -52,4 +52,24 @@ Matrix Graph::worldTransform(uint16_t index) const
     return world;
 }
 
+void Graph::addChild(uint16_t parent, uint16_t child)
+{
+    if (child == kNoParent || !isLive(child) || !isLive(parent))
+        return;
+    // A node never goes below itself.
+    for (uint16_t p = parent; p != kNoParent; p = nodes_[p].parent) {
+        if (p == child)
+            return;
+    }
+    nodes_[child].parent = parent;
+}
+
+void Graph::detach(uint16_t index)
+{
+    if (index == kNoParent || !isLive(index))
+        return;
+    nodes_[index].local = worldTransform(index);
+    nodes_[index].parent = kNoParent;
+}
+
 } // namespace SceneGraph

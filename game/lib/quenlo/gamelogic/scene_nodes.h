@@ -35,6 +35,12 @@ public:
     // The node's local matrix, written in place; the node must be live.
     Matrix& localMatrix(uint16_t index);
     Matrix worldTransform(uint16_t index) const;
+    uint16_t parent(uint16_t index) const { return nodes_[index].parent; }
+    // Links child under parent, unlinking it from its old parent.
+    void addChild(uint16_t parent, uint16_t child);
+    // The node keeps its place in the world: its local matrix becomes its
+    // world matrix and it leaves its parent.
+    void detach(uint16_t index);
 
 private:
     struct Node {
