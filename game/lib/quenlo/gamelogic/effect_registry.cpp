@@ -76,6 +76,11 @@ EffectManager::EffectEntry* EffectManager::liveEntry(int32_t id)
     return &*it;
 }
 
+uint64_t EffectManager::resolveParticle(const std::string& path)
+{
+    return services_.particles ? services_.particles->resolveParticle(path) : 0;
+}
+
 Effect* EffectManager::findEffect(int32_t id)
 {
     EffectEntry* entry = liveEntry(id);

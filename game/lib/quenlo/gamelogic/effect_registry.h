@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "cstdmf/vector3.h"
@@ -54,6 +55,17 @@ public:
     virtual SceneGraph::NodeHandle node() const = 0;
     // The ids of the textures the effect uses.
     virtual const std::vector<uint64_t>& textureUsages() const = 0;
+    // Seconds of the effect's own updates since its start.
+    virtual float age() const = 0;
+    // The resource the effect was made from.
+    virtual uint64_t resourceId() const = 0;
+    virtual void setAlphaMultiplier(float alpha) = 0;
+    // The intensities its metadata declares; setIntensity clamps the value
+    // to the declared range.
+    virtual uint32_t intensityCount() const = 0;
+    virtual float intensity(uint32_t index) const = 0;
+    virtual void setIntensity(uint32_t index, float value) = 0;
+    virtual void setInvisible(bool invisible) = 0;
 };
 
 class ParticleSystem {
@@ -69,6 +81,9 @@ public:
     virtual void destroyEffect(EffectHandle& handle) = 0;
     // The prototype of a resource, or null when there is none.
     virtual const EffectPrototype* findPrototype(uint64_t resourceId) = 0;
+    // The resource id of the prototype to make for an effect path at the
+    // current particle quality.
+    virtual uint64_t resolveParticle(const std::string& path) = 0;
 };
 
 // Whether a replay is being played back.
@@ -138,6 +153,8 @@ public:
     void stopSubTree(const SceneGraph::NodeHandle& node, bool detach);
 
     const std::vector<EffectEntry>& entries() const { return entries_; }
+    // The prototype's resource id for an effect path; 0 without a runtime.
+    uint64_t resolveParticle(const std::string& path);
     bool replaceExisting = false;
 
     // Forgets every effect and restarts the clock and the ids after

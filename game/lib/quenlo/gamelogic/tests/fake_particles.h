@@ -3,8 +3,10 @@
 // A particle runtime for the effect registry's tests: effects are plain
 // records whose counts, ages, lifetimes and prototypes the test sets.
 
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "quenlo/gamelogic/effect_registry.h"
@@ -29,6 +31,13 @@ public:
     const EffectPrototype& prototype() const override { return proto; }
     SceneGraph::NodeHandle node() const override { return ownNode; }
     const std::vector<uint64_t>& textureUsages() const override { return textures; }
+    float age() const override { return effectAge; }
+    uint64_t resourceId() const override { return resource; }
+    void setAlphaMultiplier(float value) override { alpha = value; }
+    uint32_t intensityCount() const override { return uint32_t(intensities.size()); }
+    float intensity(uint32_t index) const override { return intensities.at(index); }
+    void setIntensity(uint32_t index, float value) override { intensities.at(index) = std::clamp(value, 0.f, 1.f); }
+    void setInvisible(bool value) override { invisible = value; }
 
     bool isRunning = false;
     uint32_t updates = 0;
@@ -40,6 +49,11 @@ public:
     EffectPrototype proto;
     SceneGraph::NodeHandle ownNode;
     std::vector<uint64_t> textures{7};
+    float effectAge = 0.f;
+    uint64_t resource = 0;
+    float alpha = 1.f;
+    std::vector<float> intensities{0.5f};
+    bool invisible = false;
 };
 
 class FakeParticles final : public ParticleSystem {
@@ -54,6 +68,7 @@ public:
         if (found != prototypes.end())
             effect->proto = found->second;
         const std::shared_ptr<SceneGraph::Graph> owner = graph ? graph : fallbackGraph;
+        effect->resource = resourceId;
         effect->ownNode = {owner, owner->createNode(SceneGraph::Graph::kNoParent, Matrix::identity())};
         const uint16_t slot = nextSlot++;
         effects[slot] = effect;
@@ -76,6 +91,8 @@ public:
         const auto found = prototypes.find(resourceId);
         return found == prototypes.end() ? nullptr : &found->second;
     }
+    // "fx/<n>" resolves to n.
+    uint64_t resolveParticle(const std::string& path) override { return std::stoull(path.substr(3)); }
     FakeEffect* effect(int32_t id) { return static_cast<FakeEffect*>(EffectManager::instance().findEffect(id)); }
 
     static constexpr uint64_t kBroken = 1234;
