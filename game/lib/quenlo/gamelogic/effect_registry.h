@@ -22,9 +22,20 @@
 
 namespace fx {
 
+// One particle system of an effect prototype: the names of its textures
+// and the settings that say whether the glow and motion-vector ones are used.
+struct ParticleSystemPrototype {
+    std::string effectTexture;
+    std::string glowTexture;
+    std::string motionVectorTexture;
+    int32_t blendType = 0;     // the glow texture counts for 5, 6 and 7
+    int32_t animationType = 0; // the motion-vector texture counts for 2
+};
+
 struct EffectPrototype {
     // Seconds; negative: emits until stopped.
     float maxEmittingDuration = -1.f;
+    std::vector<ParticleSystemPrototype> systems;
 };
 
 // The runtime's shared handle of one effect. Live while it holds a
@@ -84,6 +95,14 @@ public:
     // The resource id of the prototype to make for an effect path at the
     // current particle quality.
     virtual uint64_t resolveParticle(const std::string& path) = 0;
+    // The prototype of an effect path as given (no preset, no quality).
+    virtual const EffectPrototype* findPrototype(const std::string& path) = 0;
+    // The full resource path registered for a bare file name, or empty.
+    virtual std::string resourcePathForName(const std::string& bareName) = 0;
+    // Prepares (fill) or drops the cached prerequisites of a prototype.
+    virtual void fillEffectPrerequisites(uint64_t prototypeId, bool fill) = 0;
+    // Drops every cached prerequisite record.
+    virtual void purgeCachedParticles() = 0;
 };
 
 // Whether a replay is being played back.
@@ -155,6 +174,8 @@ public:
     const std::vector<EffectEntry>& entries() const { return entries_; }
     // The prototype's resource id for an effect path; 0 without a runtime.
     uint64_t resolveParticle(const std::string& path);
+    // The particle runtime, or null when there is none.
+    ParticleSystem* particles() const { return services_.particles; }
     bool replaceExisting = false;
 
     // Forgets every effect and restarts the clock and the ids after

@@ -12,6 +12,7 @@
 #include "pyscript/py_wrapper.h"
 #include "pyscript/script_data.h"
 #include "quenlo/gamelogic/effect_registry.h"
+#include "quenlo/gamelogic/preload_contexts.h"
 #include "quenlo/gamelogic/py_scene_nodes.h"
 
 namespace fx {
@@ -385,6 +386,108 @@ void setLogEnabled(bool) {}
 
 void debugSceneGraphEffectsList(int32_t) {}
 
+const EffectPrototype* prototypeOf(const std::string& path)
+{
+    ParticleSystem* particles = registry().particles();
+    return particles ? particles->findPrototype(path) : nullptr;
+}
+
+PyObject* getMaxEmittingDuration(std::string path)
+{
+    const EffectPrototype* prototype = prototypeOf(path);
+    if (prototype == nullptr) {
+        PyErr_Format(PyExc_KeyError, "EffectManager.getMaxEmittingDuration: %s not found", path.c_str());
+        return nullptr;
+    }
+    return Script::getData(prototype->maxEmittingDuration);
+}
+
+// A texture name as the particle resources register it: the bare file name
+// (no directory, no extension) looked up in their name table; the name as
+// given when the table does not have it.
+std::string resourcePath(const std::string& name)
+{
+    const size_t slash = name.find_last_of("/\\");
+    std::string bare = slash == std::string::npos ? name : name.substr(slash + 1);
+    const size_t dot = bare.find_last_of('.');
+    if (dot != std::string::npos)
+        bare.resize(dot);
+    ParticleSystem* particles = registry().particles();
+    std::string full = particles ? particles->resourcePathForName(bare) : std::string();
+    return full.empty() ? name : full;
+}
+
+PyObject* getEffectPrerequisites(std::string path)
+{
+    const EffectPrototype* prototype = prototypeOf(path);
+    if (prototype == nullptr) {
+        PyErr_Format(PyExc_KeyError, "EffectManager.getEffectPrerequisites: %s not found", path.c_str());
+        return nullptr;
+    }
+    std::vector<std::string> paths;
+    for (const ParticleSystemPrototype& system : prototype->systems)
+        paths.push_back(resourcePath(system.effectTexture));
+    for (const ParticleSystemPrototype& system : prototype->systems) {
+        if (!system.glowTexture.empty() && system.blendType >= 5 && system.blendType <= 7)
+            paths.push_back(resourcePath(system.glowTexture));
+        if (!system.motionVectorTexture.empty() && system.animationType == 2)
+            paths.push_back(resourcePath(system.motionVectorTexture));
+    }
+    PyObject* list = PyList_New(Py_ssize_t(paths.size()));
+    if (list == nullptr)
+        return nullptr;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        PyObject* item = Script::getData(paths[i]);
+        if (item == nullptr) {
+            Py_DECREF(list);
+            return nullptr;
+        }
+        PyList_SET_ITEM(list, Py_ssize_t(i), item);
+    }
+    return list;
+}
+
+// A non-string element raises its error and ends the walk; the elements
+// before it stay added.
+PyObject* addRefsToPreload(int32_t context, ObjectArg paths)
+{
+    PyObject* set = paths.object.get();
+    if (set == nullptr || !PySet_Check(set)) {
+        PyErr_SetString(PyExc_TypeError, "parameter paths has invalid type, only set allowed");
+        return nullptr;
+    }
+    const ScriptObject iterator = ScriptObject::steal(PyObject_GetIter(set));
+    if (!iterator)
+        return nullptr;
+    PreloadContextManager* manager = PreloadContextManager::instance();
+    while (const ScriptObject item = ScriptObject::steal(PyIter_Next(iterator.get()))) {
+        std::string path;
+        if (!(PyString_Check(item.get()) || PyUnicode_Check(item.get())) ||
+            Script::setData(item.get(), path, "") != 0) {
+            PyErr_Format(PyExc_TypeError, "expected string or Unicode object, %.200s found",
+                         Py_TYPE(item.get())->tp_name);
+            return nullptr;
+        }
+        if (manager)
+            manager->addRef(context, registry().resolveParticle(path));
+    }
+    if (PyErr_Occurred())
+        return nullptr;
+    Py_RETURN_NONE;
+}
+
+void setContext(int32_t context)
+{
+    if (PreloadContextManager* manager = PreloadContextManager::instance())
+        manager->setContext(context);
+}
+
+void purgeAllCachedParticles()
+{
+    if (ParticleSystem* particles = registry().particles())
+        particles->purgeCachedParticles();
+}
+
 template <auto Function, Script::FixedString Name>
 using EffectFunction = Script::ModuleFunction<Function, Name, "Other">;
 
@@ -419,6 +522,16 @@ const EffectFunction<&addabilityEffects, "addabilityEffects"> addabilityEffectsL
 const EffectFunction<&forceInvisible, "forceInvisible"> forceInvisibleLink(kModule);
 const EffectFunction<&setLogEnabled, "setLogEnabled"> setLogEnabledLink(kModule);
 const EffectFunction<&debugSceneGraphEffectsList, "debugSceneGraphEffectsList"> debugSceneGraphEffectsListLink(kModule);
+
+const EffectFunction<&getMaxEmittingDuration, "getMaxEmittingDuration"> getMaxEmittingDurationLink(kModule);
+const EffectFunction<&getEffectPrerequisites, "getEffectPrerequisites"> getEffectPrerequisitesLink(kModule);
+const EffectFunction<&addRefsToPreload, "addRefsToPreload"> addRefsToPreloadLink(kModule);
+const EffectFunction<&setContext, "setContext"> setContextLink(kModule);
+const EffectFunction<&purgeAllCachedParticles, "purgeAllCachedParticles"> purgeAllCachedParticlesLink(kModule);
+const PyModuleResultLink dockContextLink(kModule, "CONTEXT_PRELOAD_DOCK",
+                                         [] { return Script::getData(PreloadContextManager::kDock); });
+const PyModuleResultLink battleContextLink(kModule, "CONTEXT_PRELOAD_BATTLE",
+                                           [] { return Script::getData(PreloadContextManager::kBattle); });
 
 } // namespace
 

@@ -91,6 +91,19 @@ public:
         const auto found = prototypes.find(resourceId);
         return found == prototypes.end() ? nullptr : &found->second;
     }
+    const EffectPrototype* findPrototype(const std::string& path) override
+    {
+        const auto found = prototypesByPath.find(path);
+        return found == prototypesByPath.end() ? nullptr : &found->second;
+    }
+    std::string resourcePathForName(const std::string& bareName) override
+    {
+        const auto found = names.find(bareName);
+        return found == names.end() ? std::string() : found->second;
+    }
+    void fillEffectPrerequisites(uint64_t id, bool fill) override { (fill ? filled : dropped).push_back(id); }
+    void purgeCachedParticles() override { ++purges; }
+
     // "fx/<n>" resolves to n.
     uint64_t resolveParticle(const std::string& path) override { return std::stoull(path.substr(3)); }
     FakeEffect* effect(int32_t id) { return static_cast<FakeEffect*>(EffectManager::instance().findEffect(id)); }
@@ -99,6 +112,11 @@ public:
     uint32_t extraLive = 0;
     std::map<uint16_t, std::shared_ptr<FakeEffect>> effects;
     std::map<uint64_t, EffectPrototype> prototypes;
+    std::map<std::string, EffectPrototype> prototypesByPath;
+    std::map<std::string, std::string> names;
+    std::vector<uint64_t> filled;
+    std::vector<uint64_t> dropped;
+    int purges = 0;
     std::shared_ptr<SceneGraph::Graph> fallbackGraph = std::make_shared<SceneGraph::Graph>();
     uint16_t nextSlot = 0;
     int destroyed = 0;

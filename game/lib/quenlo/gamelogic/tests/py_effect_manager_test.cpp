@@ -4,6 +4,7 @@
 
 #include "cstdmf/tests/scoped_capture.h"
 #include "pyscript/tests/script_harness.h"
+#include "quenlo/gamelogic/preload_contexts.h"
 #include "quenlo/gamelogic/py_scene_nodes.h"
 #include "quenlo/gamelogic/tests/fake_particles.h"
 
@@ -157,6 +158,99 @@ TEST_F(EffectManagerModule, SwitchesAndErrors)
     };
     for (const auto& c : cases)
         EXPECT_EQ(run(c.call), c.error) << c.call;
+}
+
+} // namespace
+
+namespace {
+
+class EffectPrototypes : public ::testing::Test {
+protected:
+    fx::testing::ScopedFakeEffects fakes_;
+    fx::PreloadContextManager::Scope preload_;
+};
+
+TEST_F(EffectPrototypes, QueriesByPath)
+{
+    fx::EffectPrototype smoke;
+    smoke.maxEmittingDuration = 2.5f;
+    smoke.systems = {{"particles/textures/effect1.dds", "glow1.png", "", 6, 0},
+                     {"effect2", "glow2.png", "motion2.dds", 6, 2},
+                     {"", "glow3.png", "motion3.dds", 4, 1}};
+    fakes_.particles.prototypesByPath["fx/smoke"] = smoke;
+    fakes_.particles.prototypesByPath["fx/endless"] = {};
+    fakes_.particles.names = {{"effect1", "res/fx/effect1.dds"}, {"glow2", "res/fx/glow2.png"}};
+    ASSERT_EQ(run("import EffectManager as E"), "");
+
+    const struct {
+        const char* expression;
+        const char* value;
+    } cases[] = {
+        {"E.getMaxEmittingDuration('fx/smoke'), E.getMaxEmittingDuration('fx/endless')", "(2.5, -1.0)"},
+        {"E.getEffectPrerequisites('fx/smoke')",
+         "['res/fx/effect1.dds', 'effect2', '', 'glow1.png', 'res/fx/glow2.png', 'motion2.dds']"},
+        {"E.getEffectPrerequisites('fx/endless')", "[]"},
+        {"E.getMaxEmittingDuration('fx/none')", "KeyError: 'EffectManager.getMaxEmittingDuration: fx/none not found'"},
+        {"E.getEffectPrerequisites('fx/none')", "KeyError: 'EffectManager.getEffectPrerequisites: fx/none not found'"},
+        {"E.CONTEXT_PRELOAD_DOCK, E.CONTEXT_PRELOAD_BATTLE", "(0, 1)"},
+        {"E.purgeAllCachedParticles()", "None"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(eval(c.expression), c.value) << c.expression;
+    EXPECT_EQ(fakes_.particles.purges, 1);
+}
+
+TEST_F(EffectPrototypes, PreloadListsFollowTheContext)
+{
+    ASSERT_EQ(run("import EffectManager as E"), "");
+    const struct {
+        const char* code;
+        const char* error;
+    } errors[] = {
+        {"E.addRefsToPreload(0, ['fx/1'])", "TypeError: parameter paths has invalid type, only set allowed"},
+        {"E.addRefsToPreload(0, frozenset(['fx/1']))", "TypeError: parameter paths has invalid type, only set allowed"},
+        {"E.addRefsToPreload(0, set([5]))", "TypeError: expected string or Unicode object, int found"},
+    };
+    for (const auto& c : errors)
+        EXPECT_EQ(run(c.code), c.error) << c.code;
+
+    const fx::PreloadContextManager& manager = *fx::PreloadContextManager::instance();
+    EXPECT_TRUE(manager.list(0).empty());
+    ASSERT_EQ(run("E.addRefsToPreload(E.CONTEXT_PRELOAD_DOCK, set(['fx/1', 'fx/2', u'fx/2']))\n"
+                  "E.addRefsToPreload(E.CONTEXT_PRELOAD_BATTLE, set(['fx/2', 'fx/3']))\n"
+                  "E.addRefsToPreload(2, set(['fx/3']))\n"
+                  "E.addRefsToPreload(0, set())"),
+              "");
+    EXPECT_EQ(manager.list(0).size(), 2u);
+    EXPECT_EQ(manager.list(1).size(), 2u);
+
+    // The current context prepares its pending entries only.
+    ASSERT_EQ(run("E.setContext(0)"), "");
+    EXPECT_EQ(fakes_.particles.filled.size(), 2u);
+    EXPECT_TRUE(fakes_.particles.dropped.empty());
+    // Dock to battle: both-list effect stays, dock-only one is dropped.
+    ASSERT_EQ(run("E.setContext(E.CONTEXT_PRELOAD_BATTLE)"), "");
+    EXPECT_EQ(fakes_.particles.filled.size(), 4u);
+    EXPECT_EQ(fakes_.particles.dropped, std::vector<uint64_t>{1});
+    EXPECT_TRUE(manager.list(0).empty());
+    EXPECT_EQ(manager.currentContext(), 1);
+    // Between two battle values the battle list is prepared, then emptied.
+    ASSERT_EQ(run("E.addRefsToPreload(1, set(['fx/4']))\nE.setContext(2)"), "");
+    EXPECT_EQ(fakes_.particles.filled.size(), 5u);
+    EXPECT_EQ(fakes_.particles.dropped.size(), 1u);
+    EXPECT_TRUE(manager.list(1).empty());
+}
+
+TEST_F(EffectPrototypes, NonStringStopsTheWalkAndKeepsEarlierElements)
+{
+    ASSERT_EQ(run("import EffectManager as E\n"
+                  "class S(set):\n"
+                  "  def __iter__(self): return iter(['fx/5', 7, 'fx/6'])\n"),
+              "");
+    EXPECT_EQ(run("E.addRefsToPreload(0, S())"), "TypeError: expected string or Unicode object, int found");
+    const auto& dock = fx::PreloadContextManager::instance()->list(0);
+    EXPECT_EQ(dock.size(), 1u);
+    EXPECT_TRUE(dock.contains(5));
 }
 
 } // namespace
