@@ -170,6 +170,14 @@ protected:
     fx::PreloadContextManager::Scope preload_;
 };
 
+TEST(EffectManagerNames, ModuleHoldsItsFunctionsAndConstants)
+{
+    ASSERT_EQ(run("import EffectManager as E"), "");
+    EXPECT_EQ(eval("len([n for n in dir(E) if callable(getattr(E, n))])"), "34");
+    EXPECT_EQ(eval("sorted(n for n in dir(E) if n.startswith('CONTEXT_'))"),
+              "['CONTEXT_PRELOAD_BATTLE', 'CONTEXT_PRELOAD_DOCK']");
+}
+
 TEST_F(EffectPrototypes, QueriesByPath)
 {
     fx::EffectPrototype smoke;
