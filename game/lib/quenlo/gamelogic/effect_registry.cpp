@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "cstdmf/log.h"
+#include "pyscript/init_time_job.h"
 
 namespace fx {
 
@@ -32,6 +33,15 @@ void removeQueued(std::vector<T>& list, const std::vector<int32_t>& queue)
                list.end());
 }
 
+// The callables go while the interpreter still runs.
+class DropCallbacksAtShutdown final : public Script::FiniTimeJob {
+public:
+    DropCallbacksAtShutdown() : FiniTimeJob(0) {}
+    void fini() override { EffectManager::instance().dropScriptCallbacks(); }
+};
+
+const DropCallbacksAtShutdown dropCallbacksAtShutdown;
+
 } // namespace
 
 EffectManager::EffectManager()
@@ -51,6 +61,12 @@ EffectManager& EffectManager::instance()
 EffectServices EffectManager::setServices(const EffectServices& services)
 {
     return std::exchange(services_, services);
+}
+
+void EffectManager::dropScriptCallbacks()
+{
+    std::vector<ReleaseCallback> callbacks;
+    callbacks.swap(releaseCallbacks_);
 }
 
 void EffectManager::resetForTests(int32_t lastId)

@@ -171,6 +171,10 @@ public:
     void releaseSubTree(const SceneGraph::NodeHandle& node);
     void stopSubTree(const SceneGraph::NodeHandle& node, bool detach);
 
+    // Drops the release callbacks; the interpreter's shutdown does it, since
+    // the registry outlives the interpreter.
+    void dropScriptCallbacks();
+
     const std::vector<EffectEntry>& entries() const { return entries_; }
     // The prototype's resource id for an effect path; 0 without a runtime.
     uint64_t resolveParticle(const std::string& path);

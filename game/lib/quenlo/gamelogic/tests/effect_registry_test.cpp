@@ -161,6 +161,12 @@ TEST(EffectRegistry, OnlyTheFirstReleaseCallbackRunsAndKillRunsNone)
     registry().update(0.01);
     EXPECT_EQ(eval("calls"), "['first']");
 
+    // The interpreter's shutdown drops the callables.
+    const int32_t later = registry().createEffect(1, nullptr);
+    registry().addReleaseCallback(later, scriptGlobal("first"));
+    registry().dropScriptCallbacks();
+    EXPECT_FALSE(registry().notifyReleased(later));
+
     const int32_t killed = registry().createEffect(1, nullptr);
     registry().addReleaseCallback(killed, scriptGlobal("first"));
     EXPECT_TRUE(registry().releaseEffect(killed));
