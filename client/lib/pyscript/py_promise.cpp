@@ -92,7 +92,9 @@ std::optional<Script::ApiError> PyPromise::satisfy(PyPromiseResult result)
 {
     if (satisfied_) {
         // The refused result was never the promise's: dropping it is silent.
-        Py_XDECREF(result.take());
+        // (Taken once: the reference macros evaluate their argument again.)
+        PyObject* const refused = result.take();
+        Py_XDECREF(refused);
         PyErr_Clear();
         return makePyError(int(PyErrorCode::ValueError), "Promise value or exception has already been set.");
     }

@@ -48,6 +48,15 @@ TEST_F(ScriptFutureTest, AValueReachesGetAndTheCallback)
     EXPECT_EQ(eval("f.get()"), "5");
 }
 
+TEST_F(ScriptFutureTest, ARefusedSecondValueKeepsNoReference)
+{
+    ASSERT_EQ(run("p = Orvane.Promise()\np.set_value(1)\nrefused = object()\n"
+                  "before = sys.getrefcount(refused)\n"),
+              "");
+    EXPECT_EQ(eval("p.set_value(refused)"), "ValueError: Promise value or exception has already been set.");
+    EXPECT_EQ(eval("sys.getrefcount(refused) - before"), "0");
+}
+
 TEST_F(ScriptFutureTest, AFutureRetrievedAfterTheValueIsReady)
 {
     ASSERT_EQ(run("p = Orvane.Promise()\np.set_value(None)\nf = p.get_future()\n"), "");
