@@ -1,9 +1,18 @@
 #include "connection/server_connection.h"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <list>
+#include <random>
 
 #include "connection/condemned_interfaces.h"
 #include "connection/internal/wire.h"
+#include "connection/login_handler.h"
 #include "cstdmf/error_message.h"
 #include "cstdmf/log.h"
 #include "network/address_resolver.h"
@@ -136,6 +145,202 @@ void ServerConnection::updateParams(const ServerConnectionParams& newParams)
         Mercury::addressFamilyPreference = static_cast<Mercury::AddressFamilyPreference>(newParams.addressFamily);
 }
 
+SmartPointer<LoginHandler> ServerConnection::logOnBegin(const std::string& server, const std::string& username,
+                                                        const std::string& password, const std::string& clientContext,
+                                                        int32_t transport)
+{
+    reset();
+    SmartPointer<LogOnParams> params(new LogOnParams);
+    params->username = username;
+    params->password = password;
+    params->clientContext = clientContext;
+    params->encryptionKey = blockCipher_->key();
+    params->digest = protocol_.digest;
+    if (!params->drawNonce()) {
+        OV_LOGF(Logging::Level::Error, kCategory, "ServerConnection::logOnBegin: No random nonce available\n");
+        return SmartPointer<LoginHandler>(new LoginHandler(*this, false, LogOnStatus::CONNECTION_FAILED));
+    }
+    if (isOnline())
+        return SmartPointer<LoginHandler>(new LoginHandler(*this, false, LogOnStatus::ALREADY_ONLINE_LOCALLY));
+    // The password stays out of the log.
+    OV_LOGF(Logging::Level::Trace, kCategory,
+            "ServerConnection::logOnBegin: Using server: %s, transport: %s, username: %s \n", server.c_str(),
+            transportName(transport), username.c_str());
+    username_ = username;
+    transport_ = transport;
+    networkInterface();
+
+    const auto [host, port] = splitServerAddress(server);
+    std::vector<Mercury::Address> addresses;
+    std::string error;
+    if (!getLoginAppAddresses(host, port, addresses, error)) {
+        OV_LOGF(Logging::Level::Error, kCategory,
+                "ServerConnection::logOnBegin: Could not get LoginApp addresses for '%s': %s\n", host.c_str(),
+                error.c_str());
+        return SmartPointer<LoginHandler>(new LoginHandler(*this, false, LogOnStatus::DNS_LOOKUP_FAILED));
+    }
+    SmartPointer<LoginHandler> handler(new LoginHandler(*this, false));
+    if (dontFragment_) {
+        const int discover = IP_PMTUDISC_DO;
+        ::setsockopt(interface_->socket().fileno(), IPPROTO_IP, IP_MTU_DISCOVER, &discover, sizeof discover);
+    }
+    handler->startWithLoginApps(std::move(addresses), transport, params);
+    return handler;
+}
+
+LogOnStatus ServerConnection::logOnComplete(SmartPointer<LoginHandler> loginHandler,
+                                            ServerMessageHandler* messageHandler)
+{
+    LogOnStatus status = loginHandler->status();
+    if (status == LogOnStatus::LOGGED_ON && !isOnline()) {
+        OV_LOGF(Logging::Level::Info, kCategory, "ServerConnection::logOnComplete: Already logged off\n");
+        status = LogOnStatus::CANCELLED;
+        serverMessage_ = "Already logged off";
+    } else if (status == LogOnStatus::LOGGED_ON) {
+        OV_LOGF(Logging::Level::Debug, kCategory, "ServerConnection::logOn: status==LOGGED_ON\n");
+        serverMessage_ = loginHandler->message();
+        OV_LOGF(Logging::Level::Info, kCategory, "ServerConnection::logOn: from: %s\n",
+                interface_ ? interface_->address().c_str() : Mercury::Address::NONE.c_str());
+        const LoginReplyRecord& record = loginHandler->replyRecord();
+        const auto* ip = reinterpret_cast<const uint8_t*>(&record.baseAppIP);
+        Mercury::Address baseApp = Mercury::Address::ipv4(ip[0], ip[1], ip[2], ip[3], 0);
+        baseApp.setPort(record.baseAppPort);
+        baseApp.setTag(record.salt);
+        OV_LOGF(Logging::Level::Info, kCategory, "ServerConnection::logOn: to:   %s\n", baseApp.c_str());
+        if (DNS64Helper::prefixKnown()) {
+            if (DNS64Helper::synthesizeIPv6Address(baseApp))
+                OV_LOGF(Logging::Level::Info, kCategory, "ServerConnection::logOn: to (NAT64):   %s\n",
+                        baseApp.c_str());
+            else
+                OV_LOGF(Logging::Level::Error, kCategory,
+                        "ServerConnection::logOn: failed to synthesize IPv6 address for %s\n", baseApp.c_str());
+        }
+        if (baseApp != channel_->addr())
+            OV_LOGF(Logging::Level::Info, kCategory,
+                    "ServerConnection::logOnComplete: BaseApp address on login reply (%s) differs from winning "
+                    "BaseApp reply (%s)\n",
+                    baseApp.c_str(), channel_->addr().c_str());
+    } else if (status == LogOnStatus::LOGGED_ON_ACCEPTED) {
+        serverMessage_ = loginHandler->message();
+        OV_LOGF(Logging::Level::Debug, kCategory,
+                "ServerConnection::logOn: status==LOGGED_ON_ACCEPTED.server message: %s\n", serverMessage_.c_str());
+    } else if (status == LogOnStatus::CONNECTION_FAILED) {
+        OV_LOGF(Logging::Level::Error, kCategory, "ServerConnection::logOnComplete: Logon failed (%s)\n",
+                loginHandler->message().c_str());
+        serverMessage_ = loginHandler->message();
+    } else if (status == LogOnStatus::DNS_LOOKUP_FAILED) {
+        serverMessage_ = "DNS lookup failed";
+        OV_LOGF(Logging::Level::Error, kCategory, "ServerConnection::logOnComplete: Logon failed: %s\n",
+                serverMessage_.c_str());
+    } else {
+        serverMessage_ = loginHandler->message();
+        OV_LOGF(Logging::Level::Info, kCategory, "ServerConnection::logOnComplete: Logon failed: %s\n",
+                serverMessage_.c_str());
+    }
+    loginHandler = nullptr;
+    if (status == LogOnStatus::LOGGED_ON)
+        startSession(messageHandler);
+    return status;
+}
+
+std::pair<std::string, uint16_t> splitServerAddress(const std::string& server)
+{
+    constexpr uint16_t kDefaultPort = 20013;
+    size_t separator = server.rfind(':');
+    const size_t firstColon = server.find(':');
+    if (separator != std::string::npos && firstColon != separator) {
+        // An IPv6 literal: '#' separates, or ':' right after the ']'.
+        const size_t hash = server.rfind('#');
+        if (hash != std::string::npos)
+            separator = hash;
+        else if (!(separator > 0 && server[separator - 1] == ']' && server.rfind(']') == separator - 1))
+            separator = std::string::npos;
+    }
+    if (separator == std::string::npos)
+        return {server, kDefaultPort};
+    return {server.substr(0, separator), static_cast<uint16_t>(std::atoi(server.c_str() + separator + 1))};
+}
+
+namespace {
+
+bool isLoopback(const Mercury::Address& address)
+{
+    if (address.type() == Mercury::IPV4)
+        return address.ipv4AddressBytes() == htonl(INADDR_LOOPBACK);
+    if (address.type() == Mercury::IPV6) {
+        static const uint8_t kLoopback[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+        return std::memcmp(address.ipv6AddressBytes(), kLoopback, 16) == 0;
+    }
+    return false;
+}
+
+bool isUnset(const Mercury::Address& address)
+{
+    if (address.type() == Mercury::IPV4)
+        return address.ipv4AddressBytes() == 0;
+    if (address.type() == Mercury::IPV6) {
+        static const uint8_t kZero[16] = {};
+        return std::memcmp(address.ipv6AddressBytes(), kZero, 16) == 0;
+    }
+    return true;
+}
+
+} // namespace
+
+bool getLoginAppAddresses(const std::string& host, uint16_t port, std::vector<Mercury::Address>& addresses,
+                          std::string& error)
+{
+    std::list<Mercury::Address> resolved;
+    Mercury::addressResolver().resolve(host.c_str(), resolved);
+    addresses.clear();
+    for (Mercury::Address address : resolved) {
+        if (isUnset(address))
+            continue;
+        address.setPort(htons(port));
+        addresses.push_back(address);
+    }
+    if (addresses.empty()) {
+        error = "Could not find server";
+        return false;
+    }
+    if (!std::all_of(addresses.begin(), addresses.end(), isLoopback)) {
+        if (std::erase_if(addresses, isLoopback) > 0)
+            OV_LOGF(Logging::Level::Info, kCategory,
+                    "removeLoopbackAddresses: Removed loopback addresses from address list\n");
+        for (const Mercury::Address& address : addresses)
+            OV_LOGF(Logging::Level::Info, kCategory, "shuffleAddressList: LoginApp candidate address is %s\n",
+                    address.c_str());
+        std::mt19937 random(std::random_device{}());
+        std::shuffle(addresses.begin(), addresses.end(), random);
+        const auto preference = Mercury::addressFamilyPreference;
+        const Mercury::AddressType preferred =
+            preference == Mercury::IPV6_ONLY || preference == Mercury::PREFER_IPV6 ? Mercury::IPV6 : Mercury::IPV4;
+        std::partition(addresses.begin(), addresses.end(),
+                       [&](const Mercury::Address& address) { return address.type() == preferred; });
+        for (const Mercury::Address& address : addresses)
+            OV_LOGF(Logging::Level::Info, kCategory,
+                    "shuffleAddressList: (After shuffling) LoginApp candidate address is %s\n", address.c_str());
+    }
+    const bool haveIPv6 = std::any_of(addresses.begin(), addresses.end(),
+                                      [](const Mercury::Address& address) { return address.type() == Mercury::IPV6; });
+    if (DNS64Helper::prefixKnown() && !haveIPv6) {
+        OV_LOGF(Logging::Level::Info, kCategory,
+                "synthesizeIPv6AddressesIfNeeded: detected misconfiguration in DNS64 settings: no AAAA records were "
+                "returned for DNS query. Will synthesize them for the last chance attempt.\n");
+        const size_t count = addresses.size();
+        for (size_t i = 0; i < count; ++i) {
+            Mercury::Address converted = addresses[i];
+            if (DNS64Helper::synthesizeIPv6Address(converted)) {
+                OV_LOGF(Logging::Level::Info, kCategory,
+                        "synthesizeIPv6AddressesIfNeeded: adding IPv6 address %s for IPv4 address %s.\n",
+                        converted.c_str(), addresses[i].c_str());
+                addresses.push_back(converted);
+            }
+        }
+    }
+    return true;
+}
+
 void ServerConnection::reset()
 {
     playerID_ = -1;
@@ -156,17 +361,49 @@ void ServerConnection::reset()
 
 void ServerConnection::createInterface()
 {
-    interface_ = std::make_unique<Mercury::NetworkInterface>(&dispatcher_);
     const auto preference = Mercury::addressFamilyPreference;
     const bool ipv6 = preference == Mercury::IPV6_ONLY || preference == Mercury::PREFER_IPV6;
-    interface_->recreateListeningSocket(ipv6 ? Mercury::IPV6 : Mercury::NONE);
+    interface_ = makeNetworkInterface(ipv6 ? Mercury::IPV6 : Mercury::NONE);
+}
+
+std::unique_ptr<Mercury::NetworkInterface> ServerConnection::makeNetworkInterface(Mercury::AddressType type)
+{
+    auto made = std::make_unique<Mercury::NetworkInterface>(&dispatcher_);
+    made->recreateListeningSocket(type);
     const MessageInterface client = ClientInterface::table();
     for (size_t id = 0; id < client.size(); ++id) {
         const Mercury::InterfaceElement& element = client[static_cast<uint8_t>(id)];
-        interface_->interfaceTable().serve(element, element.id(), element.handler());
+        made->interfaceTable().serve(element, element.id(), element.handler());
     }
-    interface_->extensionData(this);
+    made->extensionData(this);
+    Mercury::PacketLossParameters& parameters = made->packetLossParameters();
+    parameters.lossRatio(packetLossRatio_);
+    parameters.minLatency(minLatency_);
+    parameters.maxLatency(maxLatency_);
+    return made;
+}
+
+void ServerConnection::adoptNetworkInterface(std::unique_ptr<Mercury::NetworkInterface> networkInterface)
+{
+    if (interface_)
+        retireNetworkInterface(std::move(interface_));
+    interface_ = std::move(networkInterface);
     applyPacketLoss();
+}
+
+void ServerConnection::retireNetworkInterface(std::unique_ptr<Mercury::NetworkInterface> networkInterface)
+{
+    // Never destroyed here: this can run inside a send or a receive on
+    // one of the interface's channels.
+    const auto lifetime = static_cast<uint64_t>(params_.inactivityTimeout * Mercury::stampsPerSecond());
+    condemnedInterfaces_.add(std::move(networkInterface),
+                             Mercury::EventTimeStampProvider::getEventTimestamp() + lifetime);
+}
+
+void ServerConnection::setProbedMTU(uint16_t mtu)
+{
+    params_.mtu = mtu;
+    params_.mask |= ServerConnectionParams::MTU;
 }
 
 Mercury::NetworkInterface& ServerConnection::networkInterface()
@@ -491,13 +728,8 @@ void ServerConnection::disconnect(bool informServer, bool condemnChannel)
     handler_ = nullptr;
     sessionKey_ = 0;
     entitiesEnabled_ = false;
-    if (interface_) {
-        // Never destroyed here: disconnect can run inside a send on one of
-        // the interface's channels.
-        const auto lifetime = static_cast<uint64_t>(params_.inactivityTimeout * Mercury::stampsPerSecond());
-        condemnedInterfaces_.add(std::move(interface_),
-                                 Mercury::EventTimeStampProvider::getEventTimestamp() + lifetime);
-    }
+    if (interface_)
+        retireNetworkInterface(std::move(interface_));
 }
 
 void ServerConnection::setHeartbeatInterval(int32_t ms)

@@ -7,9 +7,11 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "connection/interface_tables.h"
+#include "connection/log_on_status.h"
 #include "connection/server_connection_params.h"
 #include "connection/server_message_handler.h"
 #include "cstdmf/smart_pointer.h"
@@ -27,6 +29,8 @@ class SymmetricBlockCipher;
 } // namespace Mercury
 
 class CondemnedInterfaces;
+class LoginHandler;
+class StreamEncoder;
 
 // How a log-on reaches the servers; one per log-on, kept for BaseApp
 // switches.
@@ -65,6 +69,17 @@ public:
     ~ServerConnection() override;
 
     void updateParams(const ServerConnectionParams& newParams);
+
+    // Starts a log-on to server ("host", "host:port", "[v6]:port" or
+    // "v6#port"); the handler is driven by processInput. A handler that is
+    // finished at once reports a log-on that could not start.
+    SmartPointer<LoginHandler> logOnBegin(const std::string& server, const std::string& username,
+                                          const std::string& password, const std::string& clientContext,
+                                          int32_t transport);
+    // Reads a finished handler's result; on LOGGED_ON the session starts with
+    // messageHandler.
+    LogOnStatus logOnComplete(SmartPointer<LoginHandler> loginHandler, ServerMessageHandler* messageHandler);
+    const std::string& serverMessage() const { return serverMessage_; }
 
     // The session hand-over of a won BaseApp log-on: the channel (on this
     // connection's interface) becomes the session channel with its new key.
@@ -114,6 +129,18 @@ public:
 
     // The interface, made when there is none.
     Mercury::NetworkInterface& networkInterface();
+    // Interfaces of the log-on: the BaseApp phase takes the connection's own
+    // or makes its own, the won one comes back, the others retire.
+    std::unique_ptr<Mercury::NetworkInterface> takeNetworkInterface() { return std::move(interface_); }
+    std::unique_ptr<Mercury::NetworkInterface> makeNetworkInterface(Mercury::AddressType type);
+    void adoptNetworkInterface(std::unique_ptr<Mercury::NetworkInterface> networkInterface);
+    void retireNetworkInterface(std::unique_ptr<Mercury::NetworkInterface> networkInterface);
+    // The encoder of the log-on parameters (not owned; null: they go in the
+    // clear).
+    StreamEncoder* logOnParamsEncoder() const { return logOnParamsEncoder_; }
+    void setLogOnParamsEncoder(StreamEncoder* encoder) { logOnParamsEncoder_ = encoder; }
+    // The MTU a probing log-on found.
+    void setProbedMTU(uint16_t mtu);
     Mercury::NetworkInterface* networkInterfaceIfAny() const { return interface_.get(); }
     Mercury::EventDispatcher& dispatcher() { return dispatcher_; }
     Mercury::Channel* channel() const { return channel_.get(); }
@@ -215,6 +242,16 @@ private:
     CondemnedInterfaces& condemnedInterfaces_;
     std::array<SmoothedCounter, 3> bandwidthStats_;
     uint64_t movementBytes_ = 0;
+    StreamEncoder* logOnParamsEncoder_ = nullptr;
+    std::string serverMessage_;
 };
+
+// The addresses of a LoginApp host: loopback ones dropped when others
+// exist, shuffled with the preferred family first. False with an error
+// text when there is none.
+bool getLoginAppAddresses(const std::string& host, uint16_t port, std::vector<Mercury::Address>& addresses,
+                          std::string& error);
+// The host and port of a server string; port 20013 when none is given.
+std::pair<std::string, uint16_t> splitServerAddress(const std::string& server);
 
 } // namespace OV

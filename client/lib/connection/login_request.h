@@ -1,0 +1,124 @@
+#pragma once
+
+// One attempt of a log-on phase and the transports that carry it.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "connection/login_request_protocol.h"
+#include "cstdmf/reference_count.h"
+#include "cstdmf/smart_pointer.h"
+#include "network/channel.h"
+#include "network/reply_message_handler.h"
+
+namespace OV {
+
+namespace Mercury {
+class DeferredBundle;
+class NetworkInterface;
+} // namespace Mercury
+
+class LoginHandler;
+class LoginRequest;
+
+// How a log-on reaches its servers. Only plain UDP is built so far; the
+// other kinds make no transport, and their attempts fail at once.
+class LoginRequestTransport : public ReferenceCountBase<> {
+public:
+    static SmartPointer<LoginRequestTransport> create(int32_t transport);
+
+    ~LoginRequestTransport() override = default;
+
+    // Binds to a request and starts connecting.
+    void init(LoginRequest& request);
+    // Gives the request a channel to its target.
+    virtual void createChannel() = 0;
+    virtual void sendBundle(Mercury::DeferredBundle& bundle, bool onChannel) = 0;
+
+protected:
+    // Ends in the request's onTransportConnect or onTransportFailed.
+    virtual void doConnect() = 0;
+    // The request is being detached while a connection is pending.
+    virtual void cancelConnect() {}
+    LoginRequest* request() const { return request_.get(); }
+
+private:
+    friend class LoginRequest;
+    void detach();
+
+    SmartPointer<LoginRequest> request_;
+};
+
+class UDPLoginRequestTransport final : public LoginRequestTransport {
+public:
+    void createChannel() override;
+    void sendBundle(Mercury::DeferredBundle& bundle, bool onChannel) override;
+
+private:
+    void doConnect() override;
+};
+
+class LoginRequest : public SafeReferenceCountBase<>,
+                     public Mercury::ShutdownSafeReplyMessageHandler,
+                     public Mercury::ChannelListener {
+public:
+    LoginRequest(LoginHandler& handler, SmartPointer<LoginRequestTransport> transport, LoginRequestProtocolPtr protocol,
+                 uint32_t attempt, float timeout);
+    ~LoginRequest() override;
+
+    // Called once after construction; the protocol gives the interface.
+    void acquireNetworkInterface();
+
+    void onTransportConnect();
+    void onTransportFailed(int32_t reason, const std::string& message);
+    // Ends the attempt: cancels its connection and replies (each reply
+    // still awaited reports a cancelled request to the handler), gives its
+    // channel and interface back and leaves the handler.
+    void finish();
+
+    // Replies.
+    void handleMessage(const Mercury::Address& source, Mercury::MessageHeader& header, BinaryIStream& data,
+                       void* arg) override;
+    void handleException(const Mercury::NubException& exception, void* arg) override;
+    // Channel.
+    void onChannelGone(Mercury::Channel& channel) override;
+
+    // A re-send after a challenge counts from a new start.
+    void restart(uint32_t attempt);
+    float elapsed() const;
+    float timeLeft() const { return timeout_ - elapsed(); }
+
+    bool isFinished() const { return finished_; }
+    uint32_t attempt() const { return attempt_; }
+    LoginHandler* handler() const { return handler_.get(); }
+    LoginRequestTransport* transport() const { return transport_.get(); }
+    const LoginRequestProtocolPtr& protocol() const { return protocol_; }
+    Mercury::NetworkInterface* networkInterface() const { return networkInterface_; }
+    Mercury::Channel* channel() const { return channel_.get(); }
+    void setChannel(Mercury::Channel* channel);
+    // An interface the request made itself and owns until it hands it on.
+    void adoptNetworkInterface(std::unique_ptr<Mercury::NetworkInterface> networkInterface);
+    std::unique_ptr<Mercury::NetworkInterface> takeOwnedNetworkInterface();
+    // Lets go of channel and interface without closing them: the session
+    // takes them over.
+    void handOverChannel();
+
+private:
+    void failWith(int32_t reason, const std::string& message);
+
+    SmartPointer<LoginHandler> handler_;
+    SmartPointer<LoginRequestTransport> transport_;
+    LoginRequestProtocolPtr protocol_;
+    bool finished_ = false;
+    uint32_t attempt_;
+    float timeout_;
+    uint64_t startTime_;
+    Mercury::NetworkInterface* networkInterface_ = nullptr;
+    std::unique_ptr<Mercury::NetworkInterface> ownedInterface_;
+    SmartPointer<Mercury::Channel> channel_;
+};
+
+using LoginRequestPtr = SmartPointer<LoginRequest>;
+
+} // namespace OV
