@@ -18,6 +18,7 @@
 #include "cstdmf/timer_handle.h"
 #include "network/channel.h"
 #include "network/event_dispatcher.h"
+#include "network/network_interface.h"
 
 namespace OV {
 
