@@ -1,6 +1,7 @@
 #include "connection/login_request.h"
 
 #include "connection/login_handler.h"
+#include "cstdmf/error_message.h"
 #include "cstdmf/log.h"
 #include "network/channel_map.h"
 #include "network/deferred_bundle.h"
@@ -9,9 +10,11 @@
 #include "network/packet_sender.h"
 #include "network/reason.h"
 #include "network/request_manager.h"
+#include "network/tcp_channel.h"
 #include "network/timestamp.h"
 #include "network/udp_bundle.h"
 #include "network/udp_channel.h"
+#include "network/websocket_stream_filter.h"
 
 namespace OV {
 namespace {
@@ -22,9 +25,16 @@ constexpr const char* kCategory = "Other";
 
 SmartPointer<LoginRequestTransport> LoginRequestTransport::create(int32_t transport)
 {
-    if (transport == 0)
+    switch (transport) {
+    case 0:
         return SmartPointer<LoginRequestTransport>(new UDPLoginRequestTransport);
-    return {};
+    case 1:
+        return SmartPointer<LoginRequestTransport>(new TCPLoginRequestTransport);
+    case 2:
+        return SmartPointer<LoginRequestTransport>(new WebSocketsLoginRequestTransport);
+    default:
+        return {};
+    }
 }
 
 void LoginRequestTransport::init(LoginRequest& request)
@@ -79,6 +89,80 @@ void UDPLoginRequestTransport::sendBundle(Mercury::DeferredBundle& bundle, bool 
     Mercury::UDPBundle onceOff(0, nullptr, bundle.packetSize());
     bundle.replayInto(onceOff);
     networkInterface.packetSender().send(request.protocol()->serverAddress(*request.handler()), onceOff, nullptr);
+}
+
+TCPLoginRequestTransport::~TCPLoginRequestTransport()
+{
+    opener_.reset();
+}
+
+void TCPLoginRequestTransport::doConnect()
+{
+    LoginRequest& request = *this->request();
+    const Mercury::Address target = request.protocol()->serverAddress(*request.handler());
+    if (opener_) {
+        OV_LOGF(Logging::Level::Error, kCategory,
+                "TCPLoginRequestTransport::doConnect: Attempt #%u to %s %s: TCP connection already pending "
+                "establishment\n",
+                request.attempt(), request.protocol()->name(), target.c_str());
+        return;
+    }
+    // A failure found while starting is reported from inside the
+    // constructor; the request may be finished by then.
+    const LoginRequestPtr keepAlive(&request);
+    auto opener = std::make_unique<Mercury::TCPConnectionOpener>(*this, request.networkInterface()->dispatcher(),
+                                                                 target, request.timeLeft());
+    if (this->request() == &request && !request.isFinished() && request.channel() == nullptr)
+        opener_ = std::move(opener);
+}
+
+void TCPLoginRequestTransport::cancelConnect()
+{
+    opener_.reset();
+}
+
+void TCPLoginRequestTransport::onConnectionOpened(Mercury::TCPConnectionOpener&, std::unique_ptr<Endpoint> endpoint)
+{
+    const LoginRequestPtr request(this->request());
+    if (!request)
+        return;
+    auto* channel = new Mercury::TCPChannel(*request->networkInterface(), std::move(endpoint));
+    request->setChannel(channel);
+    onChannelCreated(*channel);
+    opener_.reset();
+    request->onTransportConnect();
+}
+
+void TCPLoginRequestTransport::onConnectionFailed(Mercury::TCPConnectionOpener&, Mercury::Reason reason)
+{
+    const LoginRequestPtr request(this->request());
+    if (request)
+        request->onTransportFailed(reason, "Failed to make TCP connection");
+}
+
+void TCPLoginRequestTransport::createChannel()
+{
+    LoginRequest& request = *this->request();
+    CRITICAL_MSG(
+        "TCPLoginRequestTransport::createChannel: Attempt #%u to %s %s: Unexpectedly called; existing "
+        "channel is %s\n",
+        request.attempt(), request.protocol()->name(), request.protocol()->serverAddress(*request.handler()).c_str(),
+        request.channel() != nullptr ? request.channel()->c_str() : "(none)");
+}
+
+void TCPLoginRequestTransport::sendBundle(Mercury::DeferredBundle& bundle, bool)
+{
+    const SmartPointer<Mercury::Channel> channel(request()->channel());
+    bundle.replayInto(channel->bundle());
+    channel->send(&channel->bundle());
+}
+
+void WebSocketsLoginRequestTransport::onChannelCreated(Mercury::TCPChannel& channel)
+{
+    SmartPointer<Mercury::NetworkStream> adaptor(new Mercury::TCPChannelStreamAdaptor(channel));
+    SmartPointer<Mercury::StreamFilter> filter(new Mercury::WebSocketStreamFilter(
+        adaptor, channel.networkInterface().dispatcher(), request()->protocol()->name(), ""));
+    channel.installFilter(filter);
 }
 
 LoginRequest::LoginRequest(LoginHandler& handler, SmartPointer<LoginRequestTransport> transport,

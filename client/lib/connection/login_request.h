@@ -11,19 +11,22 @@
 #include "cstdmf/smart_pointer.h"
 #include "network/channel.h"
 #include "network/reply_message_handler.h"
+#include "network/tcp_connection_opener.h"
 
 namespace OV {
 
 namespace Mercury {
 class DeferredBundle;
 class NetworkInterface;
+class TCPChannel;
 } // namespace Mercury
 
 class LoginHandler;
 class LoginRequest;
 
-// How a log-on reaches its servers. Only plain UDP is built so far; the
-// other kinds make no transport, and their attempts fail at once.
+// How a log-on reaches its servers: 0 plain UDP, 1 TCP, 2 WebSocket over
+// TCP. DTLS (3) is not built yet: it makes no transport, and its attempts
+// fail at once.
 class LoginRequestTransport : public ReferenceCountBase<> {
 public:
     static SmartPointer<LoginRequestTransport> create(int32_t transport);
@@ -57,6 +60,36 @@ public:
 
 private:
     void doConnect() override;
+};
+
+// One TCP connection per attempt; the request goes once it is open.
+class TCPLoginRequestTransport : public LoginRequestTransport,
+                                 public Mercury::TCPConnectionOpenerListener,
+                                 public Mercury::ChannelListener {
+public:
+    ~TCPLoginRequestTransport() override;
+
+    void createChannel() override;
+    void sendBundle(Mercury::DeferredBundle& bundle, bool onChannel) override;
+
+protected:
+    // The new channel, before anything is sent on it.
+    virtual void onChannelCreated(Mercury::TCPChannel& /*channel*/) {}
+
+private:
+    void doConnect() override;
+    void cancelConnect() override;
+    void onConnectionOpened(Mercury::TCPConnectionOpener& opener, std::unique_ptr<Endpoint> endpoint) override;
+    void onConnectionFailed(Mercury::TCPConnectionOpener& opener, Mercury::Reason reason) override;
+
+    std::unique_ptr<Mercury::TCPConnectionOpener> opener_;
+};
+
+// TCP carrying WebSocket frames; the handshake names the server kind
+// ("LoginApp" or "BaseApp") as its host.
+class WebSocketsLoginRequestTransport final : public TCPLoginRequestTransport {
+private:
+    void onChannelCreated(Mercury::TCPChannel& channel) override;
 };
 
 class LoginRequest : public SafeReferenceCountBase<>,
