@@ -191,7 +191,12 @@ void LoginHandler::sendNextRequest(SmartPointer<LoginRequest> request)
         request->restart(attempt);
         protocol_->sendRequest(*request->transport(), *request, protocol_->timeoutInterval());
     } else {
-        SmartPointer<LoginRequestTransport> transport = LoginRequestTransport::create(transport_);
+        const ServerConnectionParams& params = connection_.params();
+        DtlsSettings dtls;
+        dtls.certificateMode = params.rootCertificateType <= 1 ? params.rootCertificateType : 2;
+        if (params.rootCertificate)
+            dtls.rootCertificates.push_back(*params.rootCertificate);
+        SmartPointer<LoginRequestTransport> transport = LoginRequestTransport::create(transport_, dtls);
         request = LoginRequestPtr(new LoginRequest(*this, transport, protocol_, attempt, protocol_->timeoutInterval()));
         request->acquireNetworkInterface();
         childRequests_.insert(request);

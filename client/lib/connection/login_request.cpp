@@ -5,6 +5,7 @@
 #include "cstdmf/log.h"
 #include "network/channel_map.h"
 #include "network/deferred_bundle.h"
+#include "network/dtls_channel.h"
 #include "network/network_interface.h"
 #include "network/nub_exception.h"
 #include "network/packet_sender.h"
@@ -23,7 +24,7 @@ constexpr const char* kCategory = "Other";
 
 } // namespace
 
-SmartPointer<LoginRequestTransport> LoginRequestTransport::create(int32_t transport)
+SmartPointer<LoginRequestTransport> LoginRequestTransport::create(int32_t transport, const DtlsSettings& dtlsSettings)
 {
     switch (transport) {
     case 0:
@@ -32,6 +33,8 @@ SmartPointer<LoginRequestTransport> LoginRequestTransport::create(int32_t transp
         return SmartPointer<LoginRequestTransport>(new TCPLoginRequestTransport);
     case 2:
         return SmartPointer<LoginRequestTransport>(new WebSocketsLoginRequestTransport);
+    case 3:
+        return SmartPointer<LoginRequestTransport>(new DtlsLoginRequestTransport(dtlsSettings));
     default:
         return {};
     }
@@ -39,6 +42,7 @@ SmartPointer<LoginRequestTransport> LoginRequestTransport::create(int32_t transp
 
 void LoginRequestTransport::init(LoginRequest& request)
 {
+    prepare(request);
     detach();
     request_ = LoginRequestPtr(&request);
     doConnect();
@@ -66,12 +70,85 @@ void UDPLoginRequestTransport::createChannel()
                 request.channel()->c_str());
         return;
     }
-    auto* channel =
-        new Mercury::UDPChannel(*request.networkInterface(), request.protocol()->serverAddress(*request.handler()),
-                                Mercury::UDPChannel::EXTERNAL);
-    channel->sendsRegularly(false);
-    channel->peerSendsRegularly(false);
-    request.setChannel(channel);
+    adoptChannel(*new Mercury::UDPChannel(*request.networkInterface(),
+                                          request.protocol()->serverAddress(*request.handler()),
+                                          Mercury::UDPChannel::EXTERNAL));
+}
+
+void UDPLoginRequestTransport::adoptChannel(Mercury::UDPChannel& channel)
+{
+    channel.sendsRegularly(false);
+    channel.peerSendsRegularly(false);
+    request()->setChannel(&channel);
+}
+
+DtlsLoginRequestTransport::~DtlsLoginRequestTransport()
+{
+    opener_.reset();
+}
+
+void DtlsLoginRequestTransport::prepare(LoginRequest& request)
+{
+    const Mercury::Address target = request.protocol()->serverAddress(*request.handler());
+    if (request.networkInterface()->channelMap().find(target) != nullptr)
+        return;
+    opener_ = std::make_unique<Mercury::DtlsConnectionOpener>(*request.networkInterface(), *this,
+                                                              settings_.certificateMode, settings_.rootCertificates,
+                                                              settings_.verificationDepth, request.timeLeft());
+    const int status = opener_->initLocalAddress(Mercury::Address::ipv4(0, 0, 0, 0, 0));
+    if (status != Mercury::SecureConnectionBase::READY) {
+        OV_LOGF(Logging::Level::Warning, kCategory,
+                "DtlsLoginRequestTransport::init: Failed to init DtlsConnectionOpener.");
+        settingsRefused_ = status == Mercury::SecureConnectionBase::CONTEXT_FAILED;
+        opener_.reset();
+    }
+}
+
+// Without an opener nothing would ever end the attempt: it fails now.
+void DtlsLoginRequestTransport::doConnect()
+{
+    LoginRequest& request = *this->request();
+    if (opener_) {
+        opener_->connect(request.protocol()->serverAddress(*request.handler()));
+        return;
+    }
+    request.onTransportFailed(settingsRefused_ ? Mercury::REASON_BAD_CERTIFICATE : Mercury::REASON_GENERAL_NETWORK,
+                              "Failed to make DTLS connection");
+}
+
+void DtlsLoginRequestTransport::onConnectionOpened(Mercury::DtlsChannel& channel)
+{
+    const LoginRequestPtr request(this->request());
+    if (!request)
+        return;
+    adoptChannel(channel);
+    request->onTransportConnect();
+}
+
+void DtlsLoginRequestTransport::onConnectionFailed(Mercury::Reason reason)
+{
+    const LoginRequestPtr request(this->request());
+    if (request)
+        request->onTransportFailed(reason, "Failed to make DTLS connection");
+}
+
+void DtlsLoginRequestTransport::createChannel()
+{
+    LoginRequest& request = *this->request();
+    if (request.channel() != nullptr) {
+        OV_LOGF(Logging::Level::Info, kCategory,
+                "DtlsLoginRequestTransport::createChannel: A channel %s already exists, re-using\n",
+                request.channel()->c_str());
+        return;
+    }
+    const Mercury::Address target = request.protocol()->serverAddress(*request.handler());
+    if (Mercury::UDPChannel* channel = request.networkInterface()->channelMap().find(target))
+        adoptChannel(*channel);
+}
+
+void DtlsLoginRequestTransport::sendBundle(Mercury::DeferredBundle& bundle, bool)
+{
+    UDPLoginRequestTransport::sendBundle(bundle, true);
 }
 
 void UDPLoginRequestTransport::sendBundle(Mercury::DeferredBundle& bundle, bool onChannel)

@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "connection/login_request_protocol.h"
 #include "cstdmf/reference_count.h"
 #include "cstdmf/smart_pointer.h"
 #include "network/channel.h"
+#include "network/dtls_connection_opener.h"
 #include "network/reply_message_handler.h"
 #include "network/tcp_connection_opener.h"
 
@@ -19,17 +21,26 @@ namespace Mercury {
 class DeferredBundle;
 class NetworkInterface;
 class TCPChannel;
+class UDPChannel;
 } // namespace Mercury
 
 class LoginHandler;
 class LoginRequest;
 
+// What a DTLS attempt trusts: mode 0 the certificates of the file named
+// by the root certificate text, 1 the certificate texts given, 2 nothing
+// checked (refused outside tests).
+struct DtlsSettings {
+    int32_t certificateMode = 2;
+    std::vector<std::string> rootCertificates;
+    int32_t verificationDepth = 0;
+};
+
 // How a log-on reaches its servers: 0 plain UDP, 1 TCP, 2 WebSocket over
-// TCP. DTLS (3) is not built yet: it makes no transport, and its attempts
-// fail at once.
+// TCP, 3 DTLS; any other kind makes no transport.
 class LoginRequestTransport : public ReferenceCountBase<> {
 public:
-    static SmartPointer<LoginRequestTransport> create(int32_t transport);
+    static SmartPointer<LoginRequestTransport> create(int32_t transport, const DtlsSettings& dtlsSettings);
 
     ~LoginRequestTransport() override = default;
 
@@ -40,6 +51,8 @@ public:
     virtual void sendBundle(Mercury::DeferredBundle& bundle, bool onChannel) = 0;
 
 protected:
+    // Readies the transport for a request before it is bound.
+    virtual void prepare(LoginRequest& /*request*/) {}
     // Ends in the request's onTransportConnect or onTransportFailed.
     virtual void doConnect() = 0;
     // The request is being detached while a connection is pending.
@@ -53,13 +66,41 @@ private:
     SmartPointer<LoginRequest> request_;
 };
 
-class UDPLoginRequestTransport final : public LoginRequestTransport {
+class UDPLoginRequestTransport : public LoginRequestTransport {
 public:
     void createChannel() override;
     void sendBundle(Mercury::DeferredBundle& bundle, bool onChannel) override;
 
+protected:
+    // Marks the channel as one that does not send regularly and gives it
+    // to the request.
+    void adoptChannel(Mercury::UDPChannel& channel);
+
 private:
     void doConnect() override;
+};
+
+// A DTLS session over UDP; everything travels on its channel. An attempt
+// that cannot start a handshake fails at once: with
+// REASON_BAD_CERTIFICATE when the certificate settings were refused, which
+// ends the log-on.
+class DtlsLoginRequestTransport final : public UDPLoginRequestTransport, public Mercury::DtlsConnectionOpenerListener {
+public:
+    explicit DtlsLoginRequestTransport(DtlsSettings settings) : settings_(std::move(settings)) {}
+    ~DtlsLoginRequestTransport() override;
+
+    void createChannel() override;
+    void sendBundle(Mercury::DeferredBundle& bundle, bool onChannel) override;
+
+private:
+    void prepare(LoginRequest& request) override;
+    void doConnect() override;
+    void onConnectionOpened(Mercury::DtlsChannel& channel) override;
+    void onConnectionFailed(Mercury::Reason reason) override;
+
+    DtlsSettings settings_;
+    std::unique_ptr<Mercury::DtlsConnectionOpener> opener_;
+    bool settingsRefused_ = false;
 };
 
 // One TCP connection per attempt; the request goes once it is open.

@@ -307,5 +307,17 @@ TEST_F(LogOn, MtuProbesStepDownUntilOneIsAnswered)
     handler->finish();
 }
 
+// Without trusted certificates a DTLS attempt cannot start its handshake:
+// it fails at once, and the refused settings end the log-on.
+TEST_F(LogOn, DtlsWithoutTrustedCertificatesStopsAtOnce)
+{
+    const SmartPointer<LoginHandler> handler =
+        session_.connection.logOnBegin(serverOf(loginApp_), "alice", "secret", "ctx", 3);
+    ASSERT_TRUE(handler->isDone());
+    EXPECT_EQ(handler->status(), LogOnStatus::CONNECTION_FAILED);
+    EXPECT_EQ(handler->message(), "Critical error, connection attempts aborted");
+    EXPECT_FALSE(loginApp_.socket.receive(20));
+}
+
 } // namespace
 } // namespace OV::testing
