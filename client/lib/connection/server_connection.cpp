@@ -18,6 +18,8 @@
 #include "network/address_resolver.h"
 #include "network/bundle.h"
 #include "network/dns64_helper.h"
+#include "network/input_message_handler.h"
+#include "network/message_header.h"
 #include "network/network_interface.h"
 #include "network/packet_loss_parameters.h"
 #include "network/packet_receiver.h"
@@ -101,7 +103,9 @@ const char* transportName(int32_t transport)
 ServerConnection::ServerConnection(CondemnedInterfaces& condemnedInterfaces, const ProtocolRecord& protocol)
     : protocol_(protocol), baseMethods_(BaseAppExtInterface::baseEntityMethodRange(), protocol.numExposedBaseMethods),
       cellMethods_(BaseAppExtInterface::cellEntityMethodRange(), protocol.numExposedCellMethods),
-      params_(ServerConnectionParams::defaults()), heartbeatChecker_(*this), condemnedInterfaces_(condemnedInterfaces)
+      params_(ServerConnectionParams::defaults()), heartbeatChecker_(*this),
+      clientMethods_(ClientInterface::entityMethodRange(), protocol.numExposedClientMethods),
+      condemnedInterfaces_(condemnedInterfaces)
 {
     updateParams(ServerConnectionParams::defaults());
     createInterface();
@@ -354,6 +358,7 @@ void ServerConnection::reset()
     entitiesEnabled_ = false;
     lastOnGround_ = 2;
     moveCount_ = 0;
+    idAlias_.fill(0);
     baseAppSwitchFlag_ = 0;
     controlledEntities_.clear();
     blockCipher_ = Mercury::SymmetricBlockCipher::create();
@@ -373,7 +378,7 @@ std::unique_ptr<Mercury::NetworkInterface> ServerConnection::makeNetworkInterfac
     const MessageInterface client = ClientInterface::table();
     for (size_t id = 0; id < client.size(); ++id) {
         const Mercury::InterfaceElement& element = client[static_cast<uint8_t>(id)];
-        made->interfaceTable().serve(element, element.id(), element.handler());
+        made->interfaceTable().serve(element, element.id(), clientMessageHandler(element.id()));
     }
     made->extensionData(this);
     Mercury::PacketLossParameters& parameters = made->packetLossParameters();
@@ -801,6 +806,135 @@ std::array<float, 3> ServerConnection::bandwidthStats() const
 {
     return {bandwidthStats_[0].averages[0].value, bandwidthStats_[1].averages[0].value,
             bandwidthStats_[2].averages[0].value};
+}
+
+Mercury::Address ServerConnection::expectedServerAddress() const
+{
+    return channel_ && !channel_->isDestroyed() ? channel_->addr() : Mercury::Address::NONE;
+}
+
+void ServerConnection::authenticate(const ClientInterface::authenticateArgs& args)
+{
+    if (args.key != sessionKey_)
+        OV_LOGF(Logging::Level::Error, kCategory, "ServerConnection::authenticate: Unexpected key! (%x, wanted %x)\n",
+                args.key, sessionKey_);
+}
+
+void ServerConnection::bandwidthNotification(const ClientInterface::bandwidthNotificationArgs& args)
+{
+    bandwidthFromServer_ = args.bps;
+}
+
+void ServerConnection::setGameTime(const ClientInterface::setGameTimeArgs&)
+{
+    OV_LOGF(Logging::Level::Info, kCategory,
+            "Received setGameTime message from server (witness created or switched BaseApps), ignoring\n");
+}
+
+void ServerConnection::cellAppSuspended()
+{
+    OV_LOGF(Logging::Level::Info, kCategory, "ServerConnection::cellAppSuspended\n");
+    if (channel_)
+        channel_->setSuspended(true);
+}
+
+void ServerConnection::cellAppResumed()
+{
+    OV_LOGF(Logging::Level::Info, kCategory, "ServerConnection::cellAppResumed\n");
+    if (channel_)
+        channel_->setSuspended(false);
+}
+
+void ServerConnection::clientSuspensionDetectionEnabled(
+    const ClientInterface::clientSuspensionDetectionEnabledArgs& args)
+{
+    OV_LOGF(Logging::Level::Info, kCategory, "ServerConnection::clientSuspensionDetectionEnabled\n");
+    // A period past the signed range would read as negative: none is armed.
+    setHeartbeatInterval(args.periodMs <= 0x7FFFFFFFu ? static_cast<int32_t>(args.periodMs) : 0);
+}
+
+void ServerConnection::tickSync(const ClientInterface::tickSyncArgs& args)
+{
+    if (args.tickByte == tickByte_) {
+        OV_LOGF(Logging::Level::Debug, kCategory, "ServerConnection::tickSync(): duplicated tickByte_ = %d\n",
+                args.tickByte);
+        return;
+    }
+    tickByte_ = args.tickByte;
+    if (handler_ != nullptr)
+        handler_->onTimeTickSync(static_cast<double>(1.0f / 7.0f));
+}
+
+void ServerConnection::selectAliasedEntity(const ClientInterface::selectAliasedEntityArgs& args)
+{
+    selectedEntityID_ = idAlias_[args.alias];
+}
+
+void ServerConnection::selectEntity(const ClientInterface::selectEntityArgs& args)
+{
+    selectedEntityID_ = args.id;
+}
+
+void ServerConnection::selectPlayerEntity()
+{
+    selectedEntityID_ = playerID_;
+}
+
+void ServerConnection::loggedOff(const ClientInterface::loggedOffArgs& args)
+{
+    OV_LOGF(Logging::Level::Info, kCategory,
+            "ServerConnection::loggedOff(%d): The server has disconnected us. reason = %d\n", playerID_, args.reason);
+    if (handler_ != nullptr)
+        handler_->onDisconnect();
+}
+
+void ServerConnection::nestedEntityProperty(BinaryIStream& data, bool isSlice)
+{
+    if (handler_ != nullptr)
+        handler_->onNestedEntityProperty(selectedEntityID_, data, isSlice);
+    else
+        data.finish();
+}
+
+void ServerConnection::entityMethod(const Mercury::Address& source, Mercury::MessageHeader& header, BinaryIStream& data)
+{
+    const uint8_t subIndex = clientMethods_.hasSubIndex(header.id) ? wire::get<uint8_t>(data) : 0;
+    const int32_t index = clientMethods_.methodIndex(header.id, subIndex);
+    if (handler_ == nullptr) {
+        data.finish();
+        return;
+    }
+    if (header.replyId == -1)
+        handler_->onEntityMethod(selectedEntityID_, index, data);
+    else
+        handler_->onEntityMethodWithContext(selectedEntityID_, index, data,
+                                            MethodCallContext{header.replyId, source, interface_.get()});
+}
+
+int32_t ServerConnection::getEntityMethodStreamSize(uint8_t id) const
+{
+    // A shared id carries its sub-index first, behind a one-byte length.
+    if (clientMethods_.hasSubIndex(id))
+        return -1;
+    if (handler_ == nullptr)
+        return Mercury::InputMessageHandler::kNoStreamSize;
+    return handler_->getEntityMethodStreamSize(selectedEntityID_, clientMethods_.methodIndex(id, 0));
+}
+
+void ServerConnection::entityProperty(const Mercury::Address&, Mercury::MessageHeader& header, BinaryIStream& data)
+{
+    if (handler_ == nullptr) {
+        data.finish();
+        return;
+    }
+    handler_->onEntityProperty(selectedEntityID_, header.id - ClientInterface::entityPropertyRange().first, data);
+}
+
+int32_t ServerConnection::getEntityPropertyStreamSize(uint8_t id) const
+{
+    if (handler_ == nullptr)
+        return Mercury::InputMessageHandler::kNoStreamSize;
+    return handler_->getEntityPropertyStreamSize(selectedEntityID_, id - ClientInterface::entityPropertyRange().first);
 }
 
 } // namespace OV

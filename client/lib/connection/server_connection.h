@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "connection/client_messages.h"
 #include "connection/interface_tables.h"
 #include "connection/log_on_status.h"
 #include "connection/server_connection_params.h"
@@ -24,6 +25,7 @@ namespace OV {
 
 namespace Mercury {
 class Bundle;
+struct MessageHeader;
 class NetworkInterface;
 class ReplyMessageHandler;
 class SymmetricBlockCipher;
@@ -119,6 +121,29 @@ public:
     // Heartbeats every ms milliseconds once entities are enabled; 0 or less
     // stops them.
     void setHeartbeatInterval(int32_t ms);
+
+    // Messages from the server (client interface), called by their handlers.
+    // Only the session's server is heard: the channel's address, or none.
+    Mercury::Address expectedServerAddress() const;
+    void authenticate(const ClientInterface::authenticateArgs& args);
+    void bandwidthNotification(const ClientInterface::bandwidthNotificationArgs& args);
+    void setGameTime(const ClientInterface::setGameTimeArgs& args);
+    void cellAppSuspended();
+    void cellAppResumed();
+    void clientSuspensionDetectionEnabled(const ClientInterface::clientSuspensionDetectionEnabledArgs& args);
+    void tickSync(const ClientInterface::tickSyncArgs& args);
+    void tickSyncPeriodic(const ClientInterface::tickSyncPeriodicArgs&) {}
+    void selectAliasedEntity(const ClientInterface::selectAliasedEntityArgs& args);
+    void selectEntity(const ClientInterface::selectEntityArgs& args);
+    void selectPlayerEntity();
+    void loggedOff(const ClientInterface::loggedOffArgs& args);
+    void nestedEntityProperty(BinaryIStream& data, bool isSlice);
+    void entityMethod(const Mercury::Address& source, Mercury::MessageHeader& header, BinaryIStream& data);
+    int32_t getEntityMethodStreamSize(uint8_t id) const;
+    void entityProperty(const Mercury::Address& source, Mercury::MessageHeader& header, BinaryIStream& data);
+    int32_t getEntityPropertyStreamSize(uint8_t id) const;
+    EntityID selectedEntityID() const { return selectedEntityID_; }
+    uint32_t bandwidthFromServer() const { return bandwidthFromServer_; }
 
     // BundlePrimer.
     void primeBundle(Mercury::Bundle& bundle) override;
@@ -235,6 +260,11 @@ private:
     ServerConnectionParams params_;
     HeartbeatChecker heartbeatChecker_;
     uint8_t moveCount_ = 0;
+    EntityID selectedEntityID_ = 0;
+    uint8_t tickByte_ = 0;
+    // Entity ids by the one-byte aliases the server hands out.
+    std::array<EntityID, 256> idAlias_{};
+    ExposedMethodNumbering clientMethods_;
     std::map<EntityID, EntityID> passengerVehicles_;
     std::array<Vector3, 256> sentMoves_{};
     std::set<EntityID> controlledEntities_;

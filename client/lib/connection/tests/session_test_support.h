@@ -81,12 +81,22 @@ public:
         data.finish();
     }
     void onEntityProperties(EntityID, BinaryIStream& data) override { data.finish(); }
-    void onEntityMethod(EntityID, int32_t, BinaryIStream& data) override { data.finish(); }
+    void onEntityMethod(EntityID id, int32_t index, BinaryIStream& data) override
+    {
+        const int32_t n = data.remainingLength();
+        const auto* bytes = static_cast<const uint8_t*>(data.retrieve(n));
+        methods.push_back({id, index, Bytes(bytes, bytes + n)});
+    }
     void onEntityMethodWithContext(EntityID, int32_t, BinaryIStream& data, const MethodCallContext&) override
     {
         data.finish();
     }
-    void onEntityProperty(EntityID, int32_t, BinaryIStream& data) override { data.finish(); }
+    void onEntityProperty(EntityID id, int32_t index, BinaryIStream& data) override
+    {
+        const int32_t n = data.remainingLength();
+        const auto* bytes = static_cast<const uint8_t*>(data.retrieve(n));
+        properties.push_back({id, index, Bytes(bytes, bytes + n)});
+    }
     void onNestedEntityProperty(EntityID, BinaryIStream& data, bool) override { data.finish(); }
     int32_t getEntityMethodStreamSize(EntityID, int32_t) const override { return -2; }
     int32_t getEntityPropertyStreamSize(EntityID, int32_t) const override { return -2; }
@@ -107,6 +117,16 @@ public:
     void onTimeTickSync(double period) override { tickSyncs.push_back(period); }
     void onTimeTickReset(double time) override { tickResets.push_back(time); }
     void onEntitiesReset(bool keepPlayerOnBase) override { entitiesResets.push_back(keepPlayerOnBase); }
+    void onDisconnect() override { ++disconnects; }
+
+    struct Call {
+        EntityID id;
+        int32_t index;
+        Bytes data;
+    };
+    std::vector<Call> methods;
+    std::vector<Call> properties;
+    int disconnects = 0;
 
     std::vector<double> tickSyncs;
     std::vector<double> tickResets;

@@ -1,0 +1,205 @@
+#include "connection/client_messages.h"
+
+#include <array>
+#include <cstring>
+#include <functional>
+
+#include "connection/interface_tables.h"
+#include "connection/server_connection.h"
+#include "cstdmf/log.h"
+#include "network/input_message_handler.h"
+#include "network/message_header.h"
+#include "network/network_interface.h"
+
+namespace OV {
+namespace {
+
+using Mercury::Address;
+using Mercury::InputMessageHandler;
+using Mercury::MessageHeader;
+using Mercury::NetworkInterface;
+
+constexpr const char* kCategory = "Other";
+
+ServerConnection& connectionOf(const MessageHeader& header)
+{
+    return *static_cast<ServerConnection*>(header.networkInterface->extensionData());
+}
+
+// Only the server the session talks to may speak: anything else stops the
+// rest of its bundle.
+bool fromServer(ServerConnection& connection, const Address& source)
+{
+    return source == connection.expectedServerAddress();
+}
+
+void drop(MessageHeader& header, BinaryIStream& data, const char* text, const Address& source)
+{
+    OV_LOGF(Logging::Level::Error, kCategory, text, source.c_str());
+    if (header.stopDispatch != nullptr)
+        *header.stopDispatch = true;
+    data.finish();
+}
+
+// Fixed-length messages with an argument record.
+template <class Args>
+class ClientMessageHandler final : public InputMessageHandler {
+public:
+    using Method = void (ServerConnection::*)(const Args&);
+    explicit ClientMessageHandler(Method method) : method_(method) {}
+
+    void handleMessage(const Address& source, MessageHeader& header, BinaryIStream& data) override
+    {
+        // The record is consumed whatever the source.
+        Args args;
+        std::memcpy(&args, data.retrieve(sizeof(Args)), sizeof(Args));
+        ServerConnection& connection = connectionOf(header);
+        if (!fromServer(connection, source)) {
+            drop(header, data, "ClientMessageHandler::handleMessage: Dropping packet from unexpected source: %s\n",
+                 source);
+            return;
+        }
+        (connection.*method_)(args);
+    }
+
+private:
+    Method method_;
+};
+
+class VoidMessageHandler final : public InputMessageHandler {
+public:
+    using Method = void (ServerConnection::*)();
+    explicit VoidMessageHandler(Method method) : method_(method) {}
+
+    void handleMessage(const Address& source, MessageHeader& header, BinaryIStream& data) override
+    {
+        ServerConnection& connection = connectionOf(header);
+        if (!fromServer(connection, source)) {
+            drop(header, data,
+                 "ClientMessageHandler< void >::handleMessage: Dropping packet from unexpected source: %s\n", source);
+            return;
+        }
+        (connection.*method_)();
+    }
+
+private:
+    Method method_;
+};
+
+class VarLenMessageHandler final : public InputMessageHandler {
+public:
+    using Callable = std::function<void(ServerConnection&, BinaryIStream&)>;
+    explicit VarLenMessageHandler(Callable callable) : callable_(std::move(callable)) {}
+
+    void handleMessage(const Address& source, MessageHeader& header, BinaryIStream& data) override
+    {
+        ServerConnection& connection = connectionOf(header);
+        if (!fromServer(connection, source)) {
+            drop(header, data,
+                 "ClientVarLenMessageHandler::handleMessage: Dropping packet from unexpected source: %s\n", source);
+            return;
+        }
+        callable_(connection, data);
+    }
+
+private:
+    Callable callable_;
+};
+
+// entityMethod and entityProperty: sized per selected entity.
+class CallbackMessageHandler final : public InputMessageHandler {
+public:
+    using Method = void (ServerConnection::*)(const Address&, MessageHeader&, BinaryIStream&);
+    using SizeMethod = int32_t (ServerConnection::*)(uint8_t) const;
+    CallbackMessageHandler(Method method, SizeMethod size) : method_(method), size_(size) {}
+
+    void handleMessage(const Address& source, MessageHeader& header, BinaryIStream& data) override
+    {
+        ServerConnection& connection = connectionOf(header);
+        if (!fromServer(connection, source)) {
+            drop(header, data,
+                 "ClientVarLenMessageHandlerEx::handleMessage: Dropping packet from unexpected source: %s\n", source);
+            return;
+        }
+        (connection.*method_)(source, header, data);
+    }
+
+    int32_t getMessageStreamSize(NetworkInterface& networkInterface, const Address& source, uint8_t id) override
+    {
+        auto& connection = *static_cast<ServerConnection*>(networkInterface.extensionData());
+        if (!fromServer(connection, source)) {
+            const Address expected = connection.expectedServerAddress();
+            OV_LOGF(Logging::Level::Error, kCategory,
+                    "ClientCallbackMessageHandler::getMessageStreamSize: Source address (%s) does not match expected "
+                    "server address (%s)\n",
+                    source.c_str(), expected.c_str());
+            return kNoStreamSize;
+        }
+        return (connection.*size_)(id);
+    }
+
+private:
+    Method method_;
+    SizeMethod size_;
+};
+
+using ClientTable = std::array<InputMessageHandler*, 256>;
+
+ClientTable makeTable()
+{
+    namespace CI = ClientInterface;
+    ClientTable table{};
+    static ClientMessageHandler<CI::authenticateArgs> authenticate(&ServerConnection::authenticate);
+    static ClientMessageHandler<CI::bandwidthNotificationArgs> bandwidth(&ServerConnection::bandwidthNotification);
+    static ClientMessageHandler<CI::setGameTimeArgs> setGameTime(&ServerConnection::setGameTime);
+    static VoidMessageHandler cellAppSuspended(&ServerConnection::cellAppSuspended);
+    static VoidMessageHandler cellAppResumed(&ServerConnection::cellAppResumed);
+    static ClientMessageHandler<CI::clientSuspensionDetectionEnabledArgs> suspensionDetection(
+        &ServerConnection::clientSuspensionDetectionEnabled);
+    static ClientMessageHandler<CI::tickSyncArgs> tickSync(&ServerConnection::tickSync);
+    static ClientMessageHandler<CI::tickSyncPeriodicArgs> tickSyncPeriodic(&ServerConnection::tickSyncPeriodic);
+    static ClientMessageHandler<CI::selectAliasedEntityArgs> selectAliased(&ServerConnection::selectAliasedEntity);
+    static ClientMessageHandler<CI::selectEntityArgs> selectEntity(&ServerConnection::selectEntity);
+    static VoidMessageHandler selectPlayer(&ServerConnection::selectPlayerEntity);
+    static ClientMessageHandler<CI::loggedOffArgs> loggedOff(&ServerConnection::loggedOff);
+    static VarLenMessageHandler dummyPacket([](ServerConnection&, BinaryIStream& data) { data.finish(); });
+    static VarLenMessageHandler nested(
+        [](ServerConnection& connection, BinaryIStream& data) { connection.nestedEntityProperty(data, false); });
+    static VarLenMessageHandler slice(
+        [](ServerConnection& connection, BinaryIStream& data) { connection.nestedEntityProperty(data, true); });
+    static CallbackMessageHandler entityMethod(&ServerConnection::entityMethod,
+                                               &ServerConnection::getEntityMethodStreamSize);
+    static CallbackMessageHandler entityProperty(&ServerConnection::entityProperty,
+                                                 &ServerConnection::getEntityPropertyStreamSize);
+
+    table[CI::authenticate] = &authenticate;
+    table[CI::bandwidthNotification] = &bandwidth;
+    table[CI::setGameTime] = &setGameTime;
+    table[CI::dummyPacket] = &dummyPacket;
+    table[CI::cellAppSuspended] = &cellAppSuspended;
+    table[CI::cellAppResumed] = &cellAppResumed;
+    table[CI::clientSuspensionDetectionEnabled] = &suspensionDetection;
+    table[CI::tickSync] = &tickSync;
+    table[CI::tickSyncPeriodic] = &tickSyncPeriodic;
+    table[CI::selectAliasedEntity] = &selectAliased;
+    table[CI::selectEntity] = &selectEntity;
+    table[CI::selectPlayerEntity] = &selectPlayer;
+    table[CI::loggedOff] = &loggedOff;
+    table[CI::nestedEntityProperty] = &nested;
+    table[CI::sliceEntityProperty] = &slice;
+    for (int id = ClientInterface::entityMethodRange().first; id <= ClientInterface::entityMethodRange().last; ++id)
+        table[static_cast<size_t>(id)] = &entityMethod;
+    for (int id = ClientInterface::entityPropertyRange().first; id <= ClientInterface::entityPropertyRange().last; ++id)
+        table[static_cast<size_t>(id)] = &entityProperty;
+    return table;
+}
+
+} // namespace
+
+InputMessageHandler* clientMessageHandler(uint8_t id)
+{
+    static const ClientTable table = makeTable();
+    return table[id];
+}
+
+} // namespace OV
