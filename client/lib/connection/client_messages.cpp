@@ -135,7 +135,7 @@ public:
                     source.c_str(), expected.c_str());
             return kNoStreamSize;
         }
-        return (connection.*size_)(id);
+        return size_ != nullptr ? (connection.*size_)(id) : kNoStreamSize;
     }
 
 private:
@@ -167,6 +167,31 @@ ClientTable makeTable()
         [](ServerConnection& connection, BinaryIStream& data) { connection.nestedEntityProperty(data, false); });
     static VarLenMessageHandler slice(
         [](ServerConnection& connection, BinaryIStream& data) { connection.nestedEntityProperty(data, true); });
+    static ClientMessageHandler<CI::updateFrequencyNotificationArgs> updateFrequency(
+        &ServerConnection::updateFrequencyNotification);
+    static ClientMessageHandler<CI::resetEntitiesArgs> resetEntities(&ServerConnection::resetEntitiesMessage);
+    static ClientMessageHandler<CI::enterAoIArgs> enterAoI(&ServerConnection::enterAoI);
+    static ClientMessageHandler<CI::enterAoIOnVehicleArgs> enterAoIOnVehicle(&ServerConnection::enterAoIOnVehicle);
+    static ClientMessageHandler<CI::forcedPositionArgs> forcedPosition(&ServerConnection::forcedPosition);
+    static ClientMessageHandler<CI::controlEntityArgs> controlEntity(&ServerConnection::controlEntity);
+    static ClientMessageHandler<CI::switchBaseAppArgs> switchBaseApp(&ServerConnection::switchBaseApp);
+    static ClientMessageHandler<CI::detailedPositionArgs> detailedPosition(&ServerConnection::detailedPosition);
+    const auto varLen = [](void (ServerConnection::*method)(BinaryIStream&)) {
+        return [method](ServerConnection& connection, BinaryIStream& data) { (connection.*method)(data); };
+    };
+    static VarLenMessageHandler createBasePlayer(varLen(&ServerConnection::createBasePlayer));
+    static VarLenMessageHandler createCellPlayer(varLen(&ServerConnection::createCellPlayer));
+    static VarLenMessageHandler spaceProperty(varLen(&ServerConnection::spaceProperty));
+    static VarLenMessageHandler addMapping(varLen(&ServerConnection::addSpaceGeometryMapping));
+    static VarLenMessageHandler removeMapping(varLen(&ServerConnection::removeSpaceGeometryMapping));
+    static VarLenMessageHandler createEntity(
+        [](ServerConnection& connection, BinaryIStream& data) { connection.createEntity(data, false); });
+    static VarLenMessageHandler createEntityDetailed(
+        [](ServerConnection& connection, BinaryIStream& data) { connection.createEntity(data, true); });
+    static VarLenMessageHandler leaveAoI(varLen(&ServerConnection::leaveAoI));
+    static VarLenMessageHandler restoreClient(varLen(&ServerConnection::restoreClient));
+    static VarLenMessageHandler updateEntity(varLen(&ServerConnection::updateEntity));
+    static CallbackMessageHandler voiceData(&ServerConnection::voiceData, nullptr);
     static CallbackMessageHandler entityMethod(&ServerConnection::entityMethod,
                                                &ServerConnection::getEntityMethodStreamSize);
     static CallbackMessageHandler entityProperty(&ServerConnection::entityProperty,
@@ -186,6 +211,25 @@ ClientTable makeTable()
     table[CI::selectPlayerEntity] = &selectPlayer;
     table[CI::loggedOff] = &loggedOff;
     table[CI::nestedEntityProperty] = &nested;
+    table[CI::updateFrequencyNotification] = &updateFrequency;
+    table[CI::resetEntities] = &resetEntities;
+    table[CI::enterAoI] = &enterAoI;
+    table[CI::enterAoIOnVehicle] = &enterAoIOnVehicle;
+    table[CI::forcedPosition] = &forcedPosition;
+    table[CI::controlEntity] = &controlEntity;
+    table[CI::switchBaseApp] = &switchBaseApp;
+    table[CI::detailedPosition] = &detailedPosition;
+    table[CI::createBasePlayer] = &createBasePlayer;
+    table[CI::createCellPlayer] = &createCellPlayer;
+    table[CI::spaceProperty] = &spaceProperty;
+    table[CI::addSpaceGeometryMapping] = &addMapping;
+    table[CI::removeSpaceGeometryMapping] = &removeMapping;
+    table[CI::createEntity] = &createEntity;
+    table[CI::createEntityDetailed] = &createEntityDetailed;
+    table[CI::leaveAoI] = &leaveAoI;
+    table[CI::restoreClient] = &restoreClient;
+    table[CI::updateEntity] = &updateEntity;
+    table[CI::voiceData] = &voiceData;
     table[CI::sliceEntityProperty] = &slice;
     for (int id = ClientInterface::entityMethodRange().first; id <= ClientInterface::entityMethodRange().last; ++id)
         table[static_cast<size_t>(id)] = &entityMethod;

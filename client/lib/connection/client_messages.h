@@ -35,9 +35,59 @@ struct selectEntityArgs {
 struct loggedOffArgs {
     uint8_t reason;
 };
+struct updateFrequencyNotificationArgs {
+    uint8_t hertz;
+    uint8_t unused1[2];
+    uint8_t tickByte;
+    uint8_t unused2[3];
+    uint32_t streamInFlight;
+    uint32_t streamBytesPerUpdate;
+    uint32_t streamSizeLimit;
+};
+struct resetEntitiesArgs {
+    uint8_t keepPlayerOnBase;
+};
+struct enterAoIArgs {
+    int32_t id;
+    uint8_t alias;
+};
+struct enterAoIOnVehicleArgs {
+    int32_t id;
+    int32_t vehicleID;
+    uint8_t alias;
+};
+struct forcedPositionArgs {
+    int32_t id;
+    int32_t spaceID;
+    uint16_t spaceType;
+    int32_t vehicleID;
+    float position[3];
+    float roll;
+    float pitch;
+    float yaw;
+};
+struct controlEntityArgs {
+    int32_t id;
+    uint8_t on;
+};
+struct switchBaseAppArgs {
+    uint32_t ip;   // network order
+    uint16_t port; // network order
+    uint16_t salt;
+    uint8_t resetEntities;
+};
+struct detailedPositionArgs {
+    float position[3];
+    float roll;
+    float pitch;
+    float yaw;
+};
 #pragma pack(pop)
 
 static_assert(sizeof(authenticateArgs) == 4 && sizeof(tickSyncPeriodicArgs) == 2 && sizeof(selectEntityArgs) == 4);
+static_assert(sizeof(updateFrequencyNotificationArgs) == 19 && sizeof(enterAoIArgs) == 5 &&
+              sizeof(enterAoIOnVehicleArgs) == 9 && sizeof(forcedPositionArgs) == 38 &&
+              sizeof(controlEntityArgs) == 5 && sizeof(switchBaseAppArgs) == 9 && sizeof(detailedPositionArgs) == 24);
 
 } // namespace OV::ClientInterface
 

@@ -15,6 +15,7 @@
 #include "connection/login_handler.h"
 #include "cstdmf/error_message.h"
 #include "cstdmf/log.h"
+#include "entitydef/packed_length.h"
 #include "network/address_resolver.h"
 #include "network/bundle.h"
 #include "network/dns64_helper.h"
@@ -449,8 +450,7 @@ void ServerConnection::takeBaseAppChannel(Mercury::Channel& channel, uint32_t se
     channel.setBundlePrimer(this);
     channel.startInactivityDetection(params_.inactivityTimeout);
     if (baseAppSwitchFlag_ != 0) {
-        if (handler_ != nullptr)
-            handler_->onEntitiesReset(false);
+        resetEntities(false);
         baseAppSwitchFlag_ = 0;
     }
     channel.setListener(this);
@@ -827,6 +827,7 @@ void ServerConnection::bandwidthNotification(const ClientInterface::bandwidthNot
 
 void ServerConnection::setGameTime(const ClientInterface::setGameTimeArgs&)
 {
+    referencePositionReceived_ = false;
     OV_LOGF(Logging::Level::Info, kCategory,
             "Received setGameTime message from server (witness created or switched BaseApps), ignoring\n");
 }
@@ -855,6 +856,7 @@ void ServerConnection::clientSuspensionDetectionEnabled(
 
 void ServerConnection::tickSync(const ClientInterface::tickSyncArgs& args)
 {
+    referencePositionReceived_ = false;
     if (args.tickByte == tickByte_) {
         OV_LOGF(Logging::Level::Debug, kCategory, "ServerConnection::tickSync(): duplicated tickByte_ = %d\n",
                 args.tickByte);
@@ -935,6 +937,378 @@ int32_t ServerConnection::getEntityPropertyStreamSize(uint8_t id) const
     if (handler_ == nullptr)
         return Mercury::InputMessageHandler::kNoStreamSize;
     return handler_->getEntityPropertyStreamSize(selectedEntityID_, id - ClientInterface::entityPropertyRange().first);
+}
+
+namespace {
+
+Vector3 readVector(BinaryIStream& data)
+{
+    Vector3 v;
+    v.x = wire::get<float>(data);
+    v.y = wire::get<float>(data);
+    v.z = wire::get<float>(data);
+    return v;
+}
+
+std::string readString(BinaryIStream& data)
+{
+    std::string_view bytes;
+    readPackedString(data, bytes);
+    return std::string(bytes);
+}
+
+// Yaw and pitch in 11 bits (pi/1024 steps), roll in 10 (pi/512), most
+// significant bit first.
+void unpackDirection(const uint8_t* bytes, float& yaw, float& pitch, float& roll)
+{
+    const uint32_t bits = uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+    const auto field = [](uint32_t value, int width) {
+        const int32_t raw = static_cast<int32_t>(value & ((1u << width) - 1));
+        return raw >= (1 << (width - 1)) ? raw - (1 << width) : raw;
+    };
+    yaw = static_cast<float>(field(bits >> 21, 11)) * static_cast<float>(M_PI / 1024.0);
+    pitch = static_cast<float>(field(bits >> 10, 11)) * static_cast<float>(M_PI / 1024.0);
+    roll = static_cast<float>(field(bits, 10)) * static_cast<float>(M_PI / 512.0);
+}
+
+Mercury::Address entryAddress(BinaryIStream& data)
+{
+    const auto ip = wire::get<uint32_t>(data);
+    const auto port = wire::get<uint16_t>(data);
+    const auto salt = wire::get<uint16_t>(data);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&ip);
+    Mercury::Address address = Mercury::Address::ipv4(bytes[0], bytes[1], bytes[2], bytes[3], 0);
+    address.setPort(port);
+    address.setTag(salt);
+    return address;
+}
+
+} // namespace
+
+EntityID ServerConnection::vehicleOf(EntityID id) const
+{
+    const auto found = passengerVehicles_.find(id);
+    return found != passengerVehicles_.end() ? found->second : 0;
+}
+
+void ServerConnection::applyReferenceRule(EntityID id, const Vector3& position, EntityID vehicleID)
+{
+    if (id != playerID_ || vehicleID != 0 || referencePositionReceived_)
+        return;
+    referencePosition_ =
+        Vector3(std::floor(position.x + 0.5f), std::floor(position.y + 0.5f), std::floor(position.z + 0.5f));
+}
+
+void ServerConnection::startAck(uint8_t id, const int32_t* entityID)
+{
+    if (!isOnline())
+        return;
+    Mercury::Bundle& bundle = channel_->bundle();
+    bundle.startMessage(BaseAppExtInterface::table()[id], Mercury::RELIABLE_DRIVER);
+    if (entityID != nullptr)
+        wire::put(bundle, *entityID);
+}
+
+void ServerConnection::updateFrequencyNotification(const ClientInterface::updateFrequencyNotificationArgs& args)
+{
+    // A rate of 0 Hz would make the send interval infinite: refused.
+    if (args.hertz == 0) {
+        OV_LOGF(Logging::Level::Error, kCategory,
+                "ServerConnection::updateFrequencyNotification: Refusing an update frequency of 0 Hz\n");
+        return;
+    }
+    params_.updateFrequency = args.hertz;
+    params_.minSendInterval = 1.0 / (args.hertz * params_.frequencyToSendRatio);
+    params_.mask |= ServerConnectionParams::UPDATE_FREQUENCY | ServerConnectionParams::MIN_SEND_INTERVAL;
+    tickByte_ = args.tickByte;
+    if (handler_ != nullptr)
+        handler_->onTimeTickReset(nowSeconds());
+}
+
+void ServerConnection::resetEntities(bool keepPlayerOnBase)
+{
+    send();
+    controlledEntities_.clear();
+    passengerVehicles_.clear();
+    if (!keepPlayerOnBase)
+        playerID_ = 0;
+    if (isOnline()) {
+        entitiesEnabled_ = false;
+        enableEntities();
+        lastOnGround_ = 2;
+    }
+    if (handler_ != nullptr)
+        handler_->onEntitiesReset(keepPlayerOnBase);
+}
+
+void ServerConnection::enterAoI(const ClientInterface::enterAoIArgs& args)
+{
+    idAlias_[args.alias] = args.id;
+    if (handler_ == nullptr)
+        return;
+    const CacheStamps* stamps = handler_->getEntityCacheStamps(args.id);
+    requestEntityUpdate(args.id, stamps != nullptr ? *stamps : CacheStamps{});
+}
+
+void ServerConnection::enterAoIOnVehicle(const ClientInterface::enterAoIOnVehicleArgs& args)
+{
+    setVehicle(args.id, args.vehicleID);
+    enterAoI({args.id, args.alias});
+}
+
+void ServerConnection::forcedPosition(const ClientInterface::forcedPositionArgs& args)
+{
+    setVehicle(args.id, args.vehicleID);
+    if (args.id == playerID_) {
+        if (args.spaceID != spaceID_) {
+            if (spaceID_ != 0 && handler_ != nullptr)
+                handler_->onSpaceDestroy(spaceID_);
+            spaceID_ = args.spaceID;
+            spaceType_ = args.spaceType;
+            if (handler_ != nullptr)
+                handler_->onSpaceCreate(spaceID_, spaceType_);
+        }
+        if (controlledEntities_.contains(playerID_))
+            startAck(BaseAppExtInterface::ackPhysicsCorrection, nullptr);
+    } else if (controlledEntities_.contains(args.id)) {
+        startAck(BaseAppExtInterface::ackWardPhysicsCorrection, &args.id);
+    }
+    if (handler_ != nullptr)
+        handler_->onEntityNonVolatileMove(args.id, args.vehicleID,
+                                          Vector3(args.position[0], args.position[1], args.position[2]), args.yaw,
+                                          args.pitch, args.roll);
+}
+
+void ServerConnection::controlEntity(const ClientInterface::controlEntityArgs& args)
+{
+    setEntityControlled(args.id, args.on != 0);
+    if (handler_ != nullptr)
+        handler_->onEntityControl(args.id, args.on != 0);
+}
+
+void ServerConnection::switchBaseApp(const ClientInterface::switchBaseAppArgs& args)
+{
+    const auto* ip = reinterpret_cast<const uint8_t*>(&args.ip);
+    Mercury::Address address = Mercury::Address::ipv4(ip[0], ip[1], ip[2], ip[3], 0);
+    address.setPort(args.port);
+    address.setTag(args.salt);
+    const std::string from = interface_ ? interface_->address().c_str() : "None";
+    const std::string change = std::string("switching from ") +
+                               (channel_ ? channel_->addr().c_str() : Mercury::Address::NONE.c_str()) + " to " +
+                               address.c_str();
+    OV_LOGF(Logging::Level::Info, kCategory, "ServerConnection::switchBaseApp(%d): Client %s %s \n", playerID_,
+            from.c_str(), change.c_str());
+    ServerMessageHandler* handler = handler_;
+    const uint32_t sessionKey = sessionKey_;
+    disconnect(false, true);
+    handler_ = handler;
+    const SmartPointer<LoginHandler> loginHandler(new LoginHandler(*this, true));
+    loginHandler->startWithBaseAddr(address, transport_, sessionKey);
+    baseAppSwitchFlag_ = args.resetEntities;
+    onSwitchBaseApp(loginHandler);
+}
+
+void ServerConnection::onSwitchBaseApp(const SmartPointer<LoginHandler>& loginHandler)
+{
+    if (handler_ != nullptr)
+        handler_->onSwitchBaseApp(loginHandler);
+}
+
+void ServerConnection::detailedPosition(const ClientInterface::detailedPositionArgs& args)
+{
+    if (controlledEntities_.contains(selectedEntityID_))
+        return;
+    const EntityID vehicleID = vehicleOf(selectedEntityID_);
+    const Vector3 position(args.position[0], args.position[1], args.position[2]);
+    if (handler_ != nullptr)
+        handler_->onEntityNonVolatileMove(selectedEntityID_, vehicleID, position, args.yaw, args.pitch, args.roll);
+    applyReferenceRule(selectedEntityID_, position, vehicleID);
+}
+
+void ServerConnection::createBasePlayer(BinaryIStream& data)
+{
+    playerID_ = wire::get<int32_t>(data);
+    OV_LOGF(Logging::Level::Info, kCategory, "ServerConnection::createBasePlayer: id %u\n",
+            static_cast<uint32_t>(playerID_));
+    const auto type = wire::get<uint16_t>(data);
+    const std::string creation = readString(data);
+    if (handler_ != nullptr)
+        handler_->onBasePlayerCreate(playerID_, type, creation, data);
+    data.finish();
+}
+
+void ServerConnection::createCellPlayer(BinaryIStream& data)
+{
+    OV_LOGF(Logging::Level::Info, kCategory, "ServerConnection::createCellPlayer: id %u\n",
+            static_cast<uint32_t>(playerID_));
+    spaceID_ = wire::get<int32_t>(data);
+    const auto spaceType = wire::get<uint16_t>(data);
+    const auto vehicleID = wire::get<int32_t>(data);
+    const Vector3 position = readVector(data);
+    positionScale_ = wire::get<float>(data);
+    const auto roll = wire::get<float>(data);
+    const auto pitch = wire::get<float>(data);
+    const auto yaw = wire::get<float>(data);
+    controlledEntities_.insert(playerID_);
+    setVehicle(playerID_, vehicleID);
+    if (handler_ != nullptr) {
+        handler_->onCellPlayerCreate(playerID_, spaceID_, spaceType, vehicleID, position, yaw, pitch, roll, data);
+        if (!controlledEntities_.contains(playerID_))
+            handler_->onEntityControl(playerID_, false);
+    }
+    data.finish();
+    applyReferenceRule(playerID_, position, vehicleID);
+    if (channel_ && channel_->channelType() != Mercury::Channel::TCP &&
+        channel_->channelType() != Mercury::Channel::WEBSOCKET) {
+        if (auto* udp = dynamic_cast<Mercury::UDPChannel*>(channel_.get())) {
+            udp->sendsRegularly(true);
+            udp->peerSendsRegularly(true);
+        }
+    }
+    lastOnGround_ = 2;
+}
+
+void ServerConnection::spaceProperty(BinaryIStream& data)
+{
+    const auto spaceID = wire::get<int32_t>(data);
+    const auto index = wire::get<int32_t>(data);
+    const auto flags = wire::get<uint8_t>(data);
+    if (handler_ != nullptr) {
+        if (flags & 2)
+            handler_->onNestedSpaceProperty(spaceID, data, (flags & 1) != 0);
+        else
+            handler_->onSpaceProperty(spaceID, index, data);
+    }
+    data.finish();
+}
+
+void ServerConnection::addSpaceGeometryMapping(BinaryIStream& data)
+{
+    const auto spaceID = wire::get<int32_t>(data);
+    const Mercury::Address entry = entryAddress(data);
+    SpaceGeometryMapping mapping;
+    mapping.path = readString(data);
+    for (float& value : mapping.matrix)
+        value = wire::get<float>(data);
+    mapping.flags = wire::get<uint8_t>(data);
+    if (handler_ != nullptr)
+        handler_->addSpaceGeometryMapping(spaceID, entry, mapping);
+    data.finish();
+}
+
+void ServerConnection::removeSpaceGeometryMapping(BinaryIStream& data)
+{
+    const auto spaceID = wire::get<int32_t>(data);
+    const Mercury::Address entry = entryAddress(data);
+    if (handler_ != nullptr)
+        handler_->removeSpaceGeometryMapping(spaceID, entry);
+    data.finish();
+}
+
+void ServerConnection::createEntity(BinaryIStream& data, bool detailed)
+{
+    const auto compression = wire::get<uint8_t>(data);
+    if (compression != 0) {
+        // Only plain data is understood: the rest is not read as such.
+        OV_LOGF(Logging::Level::Error, kCategory,
+                "ServerConnection::createEntity: Dropping an entity with unsupported compression type %d\n",
+                compression);
+        data.finish();
+        return;
+    }
+    const auto id = wire::get<int32_t>(data);
+    const auto type = wire::get<uint16_t>(data);
+    const std::string creation = readString(data);
+    const std::string packer = readString(data);
+    const Vector3 position = readVector(data);
+    float yaw = 0.0f, pitch = 0.0f, roll = 0.0f;
+    if (detailed) {
+        yaw = wire::get<float>(data);
+        pitch = wire::get<float>(data);
+        roll = wire::get<float>(data);
+    } else {
+        unpackDirection(static_cast<const uint8_t*>(data.retrieve(4)), yaw, pitch, roll);
+    }
+    const EntityID vehicleID = vehicleOf(id);
+    if (handler_ != nullptr) {
+        if (!handler_->supportsMultipleVolatilePackers() && packer != "ov.default") {
+            if (detailed)
+                OV_LOGF(Logging::Level::Error, kCategory,
+                        "ServerConnection::createEntityDetailed( %d ): Disconnecting due to non-default volatile "
+                        "packer type detected, and our handler does not support non-default volatile packer types\n",
+                        id);
+            else
+                OV_LOGF(Logging::Level::Error, kCategory,
+                        "ServerConnection::createEntity( %d ): Disconnecting due to non-default volatile packer type "
+                        "detected, and our handler does not support non-default volatile packer types\n",
+                        id);
+            data.finish();
+            disconnect(true, true);
+            return;
+        }
+        handler_->onEntityCreate(id, type, creation, spaceID_, vehicleID, packer, position, yaw, pitch, roll, data);
+        const bool controlled = controlledEntities_.contains(id);
+        if (controlled != (id == playerID_))
+            handler_->onEntityControl(id, controlled);
+    }
+    data.finish();
+    applyReferenceRule(id, position, vehicleID);
+}
+
+void ServerConnection::leaveAoI(BinaryIStream& data)
+{
+    const auto id = wire::get<int32_t>(data);
+    if (controlledEntities_.erase(id) > 0 && handler_ != nullptr)
+        handler_->onEntityControl(id, false);
+    if (handler_ != nullptr) {
+        CacheStamps stamps(static_cast<size_t>(std::max(0, data.remainingLength() / 4)));
+        for (int32_t& stamp : stamps)
+            stamp = wire::get<int32_t>(data);
+        handler_->onEntityLeave(id, stamps);
+    }
+    data.finish();
+    passengerVehicles_.erase(id);
+}
+
+void ServerConnection::restoreClient(BinaryIStream& data)
+{
+    const auto id = wire::get<int32_t>(data);
+    const auto spaceID = wire::get<int32_t>(data);
+    const auto vehicleID = wire::get<int32_t>(data);
+    const Vector3 position = readVector(data);
+    const Vector3 direction = readVector(data);
+    if (handler_ != nullptr) {
+        setVehicle(id, vehicleID);
+        handler_->onRestoreClient(id, spaceID, vehicleID, position, direction, data);
+    } else {
+        OV_LOGF(Logging::Level::Error, kCategory,
+                "ServerConnection::restoreClient(%d): No handler. Maybe already logged off.\n", playerID_);
+    }
+    data.finish();
+    if (isOnline()) {
+        Mercury::Bundle& bundle = channel_->bundle();
+        bundle.startMessage(BaseAppExtInterface::table()[BaseAppExtInterface::restoreClientAck],
+                            Mercury::RELIABLE_DRIVER);
+        wire::put(bundle, uint32_t{0});
+        send();
+    }
+}
+
+void ServerConnection::updateEntity(BinaryIStream& data)
+{
+    if (handler_ != nullptr)
+        handler_->onEntityProperties(selectedEntityID_, data);
+    data.finish();
+}
+
+void ServerConnection::voiceData(const Mercury::Address& source, Mercury::MessageHeader&, BinaryIStream& data)
+{
+    if (handler_ != nullptr)
+        handler_->onVoiceData(source, data);
+    else
+        OV_LOGF(Logging::Level::Error, kCategory,
+                "ServerConnection::voiceData: Got voice data before a handler has been set.\n");
+    data.finish();
 }
 
 } // namespace OV

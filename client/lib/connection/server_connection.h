@@ -142,7 +142,38 @@ public:
     int32_t getEntityMethodStreamSize(uint8_t id) const;
     void entityProperty(const Mercury::Address& source, Mercury::MessageHeader& header, BinaryIStream& data);
     int32_t getEntityPropertyStreamSize(uint8_t id) const;
+    void updateFrequencyNotification(const ClientInterface::updateFrequencyNotificationArgs& args);
+    void resetEntitiesMessage(const ClientInterface::resetEntitiesArgs& args)
+    {
+        resetEntities(args.keepPlayerOnBase != 0);
+    }
+    void enterAoI(const ClientInterface::enterAoIArgs& args);
+    void enterAoIOnVehicle(const ClientInterface::enterAoIOnVehicleArgs& args);
+    void forcedPosition(const ClientInterface::forcedPositionArgs& args);
+    void controlEntity(const ClientInterface::controlEntityArgs& args);
+    void switchBaseApp(const ClientInterface::switchBaseAppArgs& args);
+    void detailedPosition(const ClientInterface::detailedPositionArgs& args);
+    void createBasePlayer(BinaryIStream& data);
+    void createCellPlayer(BinaryIStream& data);
+    void spaceProperty(BinaryIStream& data);
+    void addSpaceGeometryMapping(BinaryIStream& data);
+    void removeSpaceGeometryMapping(BinaryIStream& data);
+    void createEntity(BinaryIStream& data, bool detailed);
+    void leaveAoI(BinaryIStream& data);
+    void restoreClient(BinaryIStream& data);
+    void updateEntity(BinaryIStream& data);
+    void voiceData(const Mercury::Address& source, Mercury::MessageHeader& header, BinaryIStream& data);
+
+    // Empties the entity bookkeeping and asks for entities again; without
+    // keepPlayerOnBase the player goes too.
+    void resetEntities(bool keepPlayerOnBase);
+    // A BaseApp switch has started its log-on: by default the message
+    // handler hears of it.
+    virtual void onSwitchBaseApp(const SmartPointer<LoginHandler>& loginHandler);
+
     EntityID selectedEntityID() const { return selectedEntityID_; }
+    const Vector3& referencePosition() const { return referencePosition_; }
+    uint16_t spaceType() const { return spaceType_; }
     uint32_t bandwidthFromServer() const { return bandwidthFromServer_; }
 
     // BundlePrimer.
@@ -227,6 +258,11 @@ private:
     void createInterface();
     void applyPacketLoss();
     void sendHeartbeat();
+    // The player's first position (vehicle 0) sets the base of relative
+    // positions, unless the server sent one.
+    void applyReferenceRule(EntityID id, const Vector3& position, EntityID vehicleID);
+    EntityID vehicleOf(EntityID id) const;
+    void startAck(uint8_t id, const int32_t* entityID);
     // Starts the method's message; the sub-index to write, if any.
     std::optional<uint8_t> startMethodMessage(const ExposedMethodNumbering& numbering, int32_t methodIndex,
                                               Mercury::Bundle& bundle, Mercury::ReplyMessageHandler* replyHandler);
@@ -262,6 +298,9 @@ private:
     uint8_t moveCount_ = 0;
     EntityID selectedEntityID_ = 0;
     uint8_t tickByte_ = 0;
+    Vector3 referencePosition_;
+    bool referencePositionReceived_ = false;
+    float positionScale_ = 1.0f;
     // Entity ids by the one-byte aliases the server hands out.
     std::array<EntityID, 256> idAlias_{};
     ExposedMethodNumbering clientMethods_;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "session_test_support.h"
 
 namespace OV::testing {
@@ -116,6 +118,126 @@ TEST_F(ClientMessages, LoggedOffTellsTheHandler)
     fromServer(bytesOf({63, 2}));
     EXPECT_EQ(session_.handler.disconnects, 1);
     EXPECT_TRUE(logged(session_.log, "The server has disconnected us. reason = 2"));
+}
+
+Bytes packed(const std::string& text)
+{
+    Bytes bytes{static_cast<uint8_t>(text.size())};
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    return bytes;
+}
+
+Bytes floats(std::initializer_list<float> values)
+{
+    Bytes bytes;
+    for (float value : values) {
+        uint32_t bits;
+        std::memcpy(&bits, &value, 4);
+        append(bytes, le32(bits));
+    }
+    return bytes;
+}
+
+// A variable-length message: id, two-byte length, payload.
+Bytes message(uint8_t id, const Bytes& payload)
+{
+    Bytes bytes{id, static_cast<uint8_t>(payload.size() & 0xFF), static_cast<uint8_t>(payload.size() >> 8)};
+    append(bytes, payload);
+    return bytes;
+}
+
+Bytes createEntity(uint8_t compression, int32_t id, const std::string& packer, std::initializer_list<float> position,
+                   const Bytes& direction)
+{
+    Bytes payload{compression};
+    append(payload, le32(static_cast<uint32_t>(id)));
+    append(payload, bytesOf({1, 0}));
+    append(payload, packed(""));
+    append(payload, packed(packer));
+    append(payload, floats(position));
+    append(payload, direction);
+    return message(11, payload);
+}
+
+TEST_F(ClientMessages, ThePlayersFirstPositionIsTheReference)
+{
+    Bytes basePlayer = le32(500);
+    append(basePlayer, bytesOf({1, 0}));
+    append(basePlayer, packed(""));
+    fromServer(message(5, basePlayer));
+    EXPECT_EQ(session_.connection.playerID(), 500);
+
+    // Yaw 0x400 in 11 bits is -pi.
+    fromServer(createEntity(0, 500, "ov.default", {10.5f, -2.5f, 3.49f}, bytesOf({0x80, 0, 0, 0})));
+    ASSERT_EQ(session_.handler.creates.size(), 1u);
+    EXPECT_FLOAT_EQ(session_.handler.creates[0].second, -3.1415927f);
+    EXPECT_EQ(session_.connection.referencePosition(), Vector3(11, -2, 3));
+    // The player is not under control yet: the handler hears so.
+    ASSERT_EQ(session_.handler.controls.size(), 1u);
+    EXPECT_EQ(session_.handler.controls[0], std::make_pair(EntityID{500}, false));
+}
+
+TEST_F(ClientMessages, EntitiesThatCannotBeCreated)
+{
+    fromServer(createEntity(1, 600, "ov.default", {0, 0, 0}, bytesOf({0, 0, 0, 0})));
+    EXPECT_TRUE(session_.handler.creates.empty());
+    EXPECT_TRUE(logged(session_.log, "unsupported compression type 1"));
+    EXPECT_TRUE(session_.connection.isOnline());
+
+    fromServer(createEntity(0, 601, "ov.always_detailed", {0, 0, 0}, bytesOf({0, 0, 0, 0})));
+    EXPECT_TRUE(session_.handler.creates.empty());
+    EXPECT_TRUE(logged(session_.log, "ServerConnection::createEntity( 601 ): Disconnecting due to non-default"));
+    EXPECT_FALSE(session_.connection.isOnline());
+}
+
+TEST_F(ClientMessages, LeavingPassesWholeStampsOnly)
+{
+    Bytes leave = le32(700);
+    append(leave, bytesOf({1, 2, 3, 4, 5, 6}));
+    fromServer(message(18, leave));
+    ASSERT_EQ(session_.handler.leaves.size(), 1u);
+    EXPECT_EQ(session_.handler.leaves[0].first, 700);
+    EXPECT_EQ(session_.handler.leaves[0].second, CacheStamps{0x04030201});
+}
+
+TEST_F(ClientMessages, ZeroHertzIsRefused)
+{
+    Bytes notification = bytesOf({0, 0, 0, 7, 0, 0, 0});
+    append(notification, le32(1));
+    append(notification, le32(2));
+    append(notification, le32(3));
+    Bytes bundle{2};
+    append(bundle, notification);
+    fromServer(bundle);
+    EXPECT_TRUE(logged(session_.log, "Refusing an update frequency of 0 Hz"));
+    EXPECT_EQ(session_.connection.params().updateFrequency, 10.0f);
+    EXPECT_EQ(session_.handler.tickResets.size(), 1u) << "only the session's own";
+}
+
+TEST_F(ClientMessages, SwitchingBaseAppLogsOnThereWithTheOldKey)
+{
+    RawUdpPeer newBaseApp;
+    Bytes bundle{60};
+    append(bundle, le32(newBaseApp.address().ipv4AddressBytes()));
+    append(bundle, Mercury::testing::le16(newBaseApp.address().port()));
+    append(bundle, bytesOf({0, 0, 1}));
+    fromServer(bundle);
+    ASSERT_EQ(session_.handler.switches.size(), 1u);
+    EXPECT_EQ(session_.connection.handler(), &session_.handler);
+    EXPECT_TRUE(logged(session_.log, std::string("to ") + newBaseApp.address().c_str()));
+
+    std::optional<RawUdpPeer::Datagram> datagram;
+    for (int pass = 0; pass < 200 && !datagram; ++pass) {
+        session_.connection.processInput();
+        datagram = newBaseApp.receive(1);
+    }
+    ASSERT_TRUE(datagram);
+    const RawPacket request = RawCodec::decode(datagram->bytes);
+    // baseAppLogin: id 0, the request header, then the old key.
+    ASSERT_GE(request.messages.size(), 11u);
+    EXPECT_EQ(request.messages[0], 0);
+    EXPECT_EQ(Bytes(request.messages.begin() + 7, request.messages.begin() + 11), le32(kKey));
+    session_.handler.switches[0]->finish();
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "connection/condemned_interfaces.h"
+#include "connection/login_handler.h"
 #include "connection/server_connection.h"
 #include "connection/server_message_handler.h"
 #include "cstdmf/tests/app_log_capture.h"
@@ -74,12 +75,15 @@ public:
     {
         data.finish();
     }
-    void onEntityLeave(EntityID, const CacheStamps&) override {}
-    void onEntityCreate(EntityID, EntityTypeID, const std::string&, SpaceID, EntityID, const std::string&,
-                        const Vector3&, float, float, float, BinaryIStream& data) override
+    void onEntityLeave(EntityID id, const CacheStamps& stamps) override { leaves.emplace_back(id, stamps); }
+    void onEntityCreate(EntityID id, EntityTypeID, const std::string&, SpaceID, EntityID, const std::string&,
+                        const Vector3&, float yaw, float, float, BinaryIStream& data) override
     {
+        creates.emplace_back(id, yaw);
         data.finish();
     }
+    void onEntityControl(EntityID id, bool controlled) override { controls.emplace_back(id, controlled); }
+    void onSwitchBaseApp(const SmartPointer<LoginHandler>& loginHandler) override { switches.push_back(loginHandler); }
     void onEntityProperties(EntityID, BinaryIStream& data) override { data.finish(); }
     void onEntityMethod(EntityID id, int32_t index, BinaryIStream& data) override
     {
@@ -127,6 +131,10 @@ public:
     std::vector<Call> methods;
     std::vector<Call> properties;
     int disconnects = 0;
+    std::vector<std::pair<EntityID, CacheStamps>> leaves;
+    std::vector<std::pair<EntityID, float>> creates;
+    std::vector<std::pair<EntityID, bool>> controls;
+    std::vector<SmartPointer<LoginHandler>> switches;
 
     std::vector<double> tickSyncs;
     std::vector<double> tickResets;
