@@ -1,6 +1,6 @@
 // Bundles from the BaseApp through the client interface: the input is one
 // datagram's messages, received from the session's server by a logged-on
-// connection whose message handler records nothing and sizes entity data
+// connection whose message handler keeps nothing and sizes entity data
 // from the input's first byte.
 
 #include <cstddef>
@@ -69,6 +69,20 @@ const Mercury::Address kServer = Mercury::Address::ipv4(127, 0, 0, 1, 20000);
 struct World {
     World() : condemned(dispatcher), connection(condemned, protocol())
     {
+        // A BaseApp switch must send nothing anywhere: it has no attempts.
+        ServerConnectionParams params;
+        params.mask = ServerConnectionParams::LOGIN_REQUEST_ATTEMPTS;
+        params.loginRequestAttempts = 0;
+        connection.updateParams(params);
+    }
+
+    // A message can end the session (a switch, an unknown packer): the next
+    // input gets a new one.
+    void ensureSession()
+    {
+        if (connection.isOnline())
+            return;
+        condemned.processOnce();
         auto* channel = new Mercury::UDPChannel(connection.networkInterface(), kServer, Mercury::UDPChannel::EXTERNAL);
         connection.takeBaseAppChannel(*channel, 0x1234);
         connection.startSession(&handler);
@@ -94,6 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static World world;
     if (size < 1 || size > 1400)
         return 0;
+    world.ensureSession();
     static constexpr int32_t kSizes[] = {-1, -2, 0, 3};
     world.handler.size = kSizes[data[0] & 3];
     Mercury::PacketPtr packet(new Mercury::Packet);
