@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "connection/interface_tables.h"
+#include "connection/packed_volatile.h"
 #include "connection/server_connection.h"
 #include "cstdmf/log.h"
 #include "network/input_message_handler.h"
@@ -143,6 +144,82 @@ private:
     SizeMethod size_;
 };
 
+// The 24 packed avatar updates: an id (four bytes, or a one-byte alias),
+// then a position and a direction of the codes' sizes.
+class AvatarUpdateMessageHandler final : public InputMessageHandler {
+public:
+    AvatarUpdateMessageHandler() = default;
+    AvatarUpdateMessageHandler(bool alias, PositionType position, DirectionType direction)
+        : alias_(alias), position_(position), direction_(direction)
+    {
+    }
+
+    void handleMessage(const Address& source, MessageHeader& header, BinaryIStream& data) override
+    {
+        ServerConnection& connection = connectionOf(header);
+        if (!fromServer(connection, source)) {
+            drop(header, data,
+                 "ClientVarLenMessageHandler::handleMessage: Dropping packet from unexpected source: %s\n", source);
+            return;
+        }
+        connection.avatarUpdate(data, alias_, position_, direction_);
+    }
+
+    int32_t getStreamSizePrefixLength(NetworkInterface& networkInterface, const Address&, uint8_t) override
+    {
+        const auto& connection = *static_cast<ServerConnection*>(networkInterface.extensionData());
+        const ServerMessageHandler* handler = connection.handler();
+        return handler != nullptr && handler->supportsMultipleVolatilePackers() ? idBytes() + 1 : 0;
+    }
+
+    int32_t getMessageStreamSize(NetworkInterface&, const Address&, uint8_t) override
+    {
+        return idBytes() + PackedVolatile::positionBytes(position_) + PackedVolatile::directionBytes(direction_);
+    }
+
+    int32_t getMessageStreamSize(NetworkInterface& networkInterface, const Address& source, uint8_t,
+                                 BinaryIStream& prefix) override
+    {
+        auto& connection = *static_cast<ServerConnection*>(networkInterface.extensionData());
+        if (!fromServer(connection, source)) {
+            const Address expected = connection.expectedServerAddress();
+            OV_LOGF(Logging::Level::Error, kCategory,
+                    "ClientAvatarUpdateMessageHandler::getMessageStreamSize: Source address (%s) does not match "
+                    "expected server address (%s)\n",
+                    source.c_str(), expected.c_str());
+            return kNoStreamSize;
+        }
+        EntityID id;
+        if (alias_) {
+            uint8_t alias;
+            std::memcpy(&alias, prefix.retrieve(1), 1);
+            id = connection.aliasedEntity(alias);
+        } else {
+            std::memcpy(&id, prefix.retrieve(4), 4);
+        }
+        uint8_t first;
+        std::memcpy(&first, prefix.retrieve(1), 1);
+        if (prefix.error()) {
+            OV_LOGF(Logging::Level::Error, kCategory,
+                    "ClientAvatarUpdateMessageHandler::getMessageStreamSize: Encountered peek data streaming error "
+                    "while processing volatile update\n");
+            return kNoStreamSize;
+        }
+        const ServerMessageHandler* handler = connection.handler();
+        if (handler == nullptr)
+            return kNoStreamSize;
+        const int32_t size = handler->getVolatileDataStreamSize(id, position_, direction_, first);
+        return size == kNoStreamSize ? size : size + idBytes();
+    }
+
+private:
+    int32_t idBytes() const { return alias_ ? 1 : 4; }
+
+    bool alias_ = false;
+    PositionType position_ = PositionType::NoPos;
+    DirectionType direction_ = DirectionType::NoDir;
+};
+
 using ClientTable = std::array<InputMessageHandler*, 256>;
 
 ClientTable makeTable()
@@ -192,6 +269,27 @@ ClientTable makeTable()
     static VarLenMessageHandler restoreClient(varLen(&ServerConnection::restoreClient));
     static VarLenMessageHandler updateEntity(varLen(&ServerConnection::updateEntity));
     static CallbackMessageHandler voiceData(&ServerConnection::voiceData, nullptr);
+    static ClientMessageHandler<CI::relativePositionReferenceArgs> relativeReference(
+        &ServerConnection::relativePositionReference);
+    static ClientMessageHandler<CI::relativePositionArgs> relativePosition(&ServerConnection::relativePosition);
+    static ClientMessageHandler<CI::setVehicleArgs> setVehicle(&ServerConnection::setVehicleMessage);
+    static ClientMessageHandler<CI::avatarUpdateNoAliasDetailedArgs> noAliasDetailed(
+        &ServerConnection::avatarUpdateNoAliasDetailed);
+    static ClientMessageHandler<CI::avatarUpdateAliasDetailedArgs> aliasDetailed(
+        &ServerConnection::avatarUpdateAliasDetailed);
+    static ClientMessageHandler<CI::avatarUpdatePlayerDetailedArgs> playerDetailed(
+        &ServerConnection::avatarUpdatePlayerDetailed);
+    static VarLenMessageHandler volatileProperties(varLen(&ServerConnection::avatarUpdateVolatileProperties));
+    static VarLenMessageHandler changePacker(varLen(&ServerConnection::changeVolatilePackerType));
+    // NoAlias before Alias; FullPos, OnGround, NoPos; YawPitchRoll, YawPitch,
+    // Yaw, NoDir.
+    static std::array<AvatarUpdateMessageHandler, 24> avatarUpdates = [] {
+        std::array<AvatarUpdateMessageHandler, 24> handlers;
+        for (int i = 0; i < 24; ++i)
+            handlers[static_cast<size_t>(i)] = AvatarUpdateMessageHandler(i >= 12, static_cast<PositionType>(i / 4 % 3),
+                                                                          static_cast<DirectionType>(i % 4));
+        return handlers;
+    }();
     static CallbackMessageHandler entityMethod(&ServerConnection::entityMethod,
                                                &ServerConnection::getEntityMethodStreamSize);
     static CallbackMessageHandler entityProperty(&ServerConnection::entityProperty,
@@ -230,6 +328,16 @@ ClientTable makeTable()
     table[CI::restoreClient] = &restoreClient;
     table[CI::updateEntity] = &updateEntity;
     table[CI::voiceData] = &voiceData;
+    table[CI::relativePositionReference] = &relativeReference;
+    table[CI::relativePosition] = &relativePosition;
+    table[CI::setVehicle] = &setVehicle;
+    table[CI::avatarUpdateNoAliasDetailed] = &noAliasDetailed;
+    table[CI::avatarUpdateAliasDetailed] = &aliasDetailed;
+    table[CI::avatarUpdatePlayerDetailed] = &playerDetailed;
+    table[CI::avatarUpdateVolatileProperties] = &volatileProperties;
+    table[CI::changeVolatilePackerType] = &changePacker;
+    for (size_t i = 0; i < avatarUpdates.size(); ++i)
+        table[CI::avatarUpdateNoAliasFullPosYawPitchRoll + i] = &avatarUpdates[i];
     table[CI::sliceEntityProperty] = &slice;
     for (int id = ClientInterface::entityMethodRange().first; id <= ClientInterface::entityMethodRange().last; ++id)
         table[static_cast<size_t>(id)] = &entityMethod;

@@ -82,6 +82,36 @@ struct detailedPositionArgs {
     float pitch;
     float yaw;
 };
+struct relativePositionReferenceArgs {
+    uint8_t sequenceNumber;
+};
+struct relativePositionArgs {
+    float position[3];
+};
+struct setVehicleArgs {
+    int32_t passengerID;
+    int32_t vehicleID;
+};
+struct avatarUpdateNoAliasDetailedArgs {
+    int32_t id;
+    float position[3];
+    float roll;
+    float pitch;
+    float yaw;
+};
+struct avatarUpdateAliasDetailedArgs {
+    uint8_t alias;
+    float position[3];
+    float roll;
+    float pitch;
+    float yaw;
+};
+struct avatarUpdatePlayerDetailedArgs {
+    float position[3];
+    float roll;
+    float pitch;
+    float yaw;
+};
 #pragma pack(pop)
 
 static_assert(sizeof(authenticateArgs) == 4 && sizeof(tickSyncPeriodicArgs) == 2 && sizeof(selectEntityArgs) == 4);

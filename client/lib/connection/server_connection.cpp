@@ -13,6 +13,7 @@
 #include "connection/condemned_interfaces.h"
 #include "connection/internal/wire.h"
 #include "connection/login_handler.h"
+#include "connection/packed_volatile.h"
 #include "cstdmf/error_message.h"
 #include "cstdmf/log.h"
 #include "entitydef/packed_length.h"
@@ -1309,6 +1310,124 @@ void ServerConnection::voiceData(const Mercury::Address& source, Mercury::Messag
         OV_LOGF(Logging::Level::Error, kCategory,
                 "ServerConnection::voiceData: Got voice data before a handler has been set.\n");
     data.finish();
+}
+
+void ServerConnection::relativePositionReference(const ClientInterface::relativePositionReferenceArgs& args)
+{
+    const Vector3& sent = sentMoves_[args.sequenceNumber];
+    referencePosition_ = Vector3(std::floor(sent.x + 0.5f), std::floor(sent.y + 0.5f), std::floor(sent.z + 0.5f));
+    referencePositionReceived_ = true;
+}
+
+void ServerConnection::relativePosition(const ClientInterface::relativePositionArgs& args)
+{
+    referencePosition_ = Vector3(args.position[0], args.position[1], args.position[2]);
+    referencePositionReceived_ = true;
+}
+
+void ServerConnection::detailedUpdate(EntityID id, const float (&position)[3], float yaw, float pitch, float roll)
+{
+    selectedEntityID_ = id;
+    if (controlledEntities_.contains(id))
+        return;
+    const EntityID vehicleID = vehicleOf(id);
+    const Vector3 where(position[0], position[1], position[2]);
+    if (handler_ != nullptr)
+        handler_->onEntityDetailedVolatileData(id, vehicleID, where, yaw, pitch, roll);
+    applyReferenceRule(id, where, vehicleID);
+}
+
+void ServerConnection::avatarUpdateNoAliasDetailed(const ClientInterface::avatarUpdateNoAliasDetailedArgs& args)
+{
+    detailedUpdate(args.id, args.position, args.yaw, args.pitch, args.roll);
+}
+
+void ServerConnection::avatarUpdateAliasDetailed(const ClientInterface::avatarUpdateAliasDetailedArgs& args)
+{
+    detailedUpdate(idAlias_[args.alias], args.position, args.yaw, args.pitch, args.roll);
+}
+
+void ServerConnection::avatarUpdatePlayerDetailed(const ClientInterface::avatarUpdatePlayerDetailedArgs& args)
+{
+    detailedUpdate(playerID_, args.position, args.yaw, args.pitch, args.roll);
+}
+
+void ServerConnection::avatarUpdate(BinaryIStream& data, bool alias, PositionType positionType,
+                                    DirectionType directionType)
+{
+    const EntityID id = alias ? idAlias_[wire::get<uint8_t>(data)] : wire::get<int32_t>(data);
+    selectedEntityID_ = id;
+    if (controlledEntities_.contains(id) || handler_ == nullptr) {
+        data.finish();
+        return;
+    }
+    const EntityID vehicleID = vehicleOf(id);
+    if (handler_->supportsMultipleVolatilePackers()) {
+        handler_->onEntityPackedVolatileData(id, vehicleID, positionType, directionType, data);
+        data.finish();
+        return;
+    }
+    Vector3 position;
+    Vector3 error;
+    const int32_t positionSize = PackedVolatile::positionBytes(positionType);
+    PackedVolatile::unpackPosition(positionType, static_cast<const uint8_t*>(data.retrieve(positionSize)),
+                                   positionScale_, position, error);
+    if (positionType != PositionType::NoPos && vehicleID == 0)
+        position = Vector3(position.x + referencePosition_.x, position.y + referencePosition_.y,
+                           position.z + referencePosition_.z);
+    float yaw = 0.0f;
+    float pitch = 0.0f;
+    float roll = 0.0f;
+    const int32_t directionSize = PackedVolatile::directionBytes(directionType);
+    PackedVolatile::unpackDirection(directionType, static_cast<const uint8_t*>(data.retrieve(directionSize)), yaw,
+                                    pitch, roll);
+    handler_->onEntityMoveWithError(id, vehicleID, position, error, yaw, pitch, roll, true);
+}
+
+void ServerConnection::avatarUpdateVolatileProperties(BinaryIStream& data)
+{
+    if (handler_ == nullptr) {
+        data.finish();
+        return;
+    }
+    if (selectedEntityID_ == 0) {
+        OV_LOGF(Logging::Level::Error, kCategory,
+                "ServerConnection::avatarUpdateVolatileProperties: Ignoring update of %d bytes due to no entity being "
+                "selected\n",
+                data.remainingLength());
+        data.finish();
+        return;
+    }
+    while (data.remainingLength() > 0 && !data.error()) {
+        int32_t index = wire::get<uint8_t>(data);
+        if (index == 255) {
+            const auto* bytes = static_cast<const uint8_t*>(data.retrieve(3));
+            index = bytes[0] | bytes[1] << 8 | bytes[2] << 16;
+        }
+        handler_->onEntityProperty(selectedEntityID_, index, data);
+    }
+    data.finish();
+    handler_->onEntityVolatileDataReceived(selectedEntityID_);
+}
+
+void ServerConnection::changeVolatilePackerType(BinaryIStream& data)
+{
+    if (handler_ == nullptr) {
+        data.finish();
+        return;
+    }
+    const auto id = wire::get<int32_t>(data);
+    const std::string name = readString(data);
+    data.finish();
+    if (!handler_->supportsMultipleVolatilePackers() && name != "ov.default") {
+        OV_LOGF(Logging::Level::Error, kCategory,
+                "ServerConnection::changeVolatilePackerType: Server message handler does not support (non-default) "
+                "multiple volatile packer types, received \"%s\"\n",
+                name.c_str());
+        disconnect(true, true);
+        return;
+    }
+    handler_->onEntityPackerChanged(id, name);
 }
 
 } // namespace OV

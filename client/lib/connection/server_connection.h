@@ -163,6 +163,20 @@ public:
     void restoreClient(BinaryIStream& data);
     void updateEntity(BinaryIStream& data);
     void voiceData(const Mercury::Address& source, Mercury::MessageHeader& header, BinaryIStream& data);
+    void relativePositionReference(const ClientInterface::relativePositionReferenceArgs& args);
+    void relativePosition(const ClientInterface::relativePositionArgs& args);
+    void setVehicleMessage(const ClientInterface::setVehicleArgs& args)
+    {
+        setVehicle(args.passengerID, args.vehicleID);
+    }
+    void avatarUpdateNoAliasDetailed(const ClientInterface::avatarUpdateNoAliasDetailedArgs& args);
+    void avatarUpdateAliasDetailed(const ClientInterface::avatarUpdateAliasDetailedArgs& args);
+    void avatarUpdatePlayerDetailed(const ClientInterface::avatarUpdatePlayerDetailedArgs& args);
+    // The packed avatar updates, by their codes.
+    void avatarUpdate(BinaryIStream& data, bool alias, PositionType positionType, DirectionType directionType);
+    void avatarUpdateVolatileProperties(BinaryIStream& data);
+    void changeVolatilePackerType(BinaryIStream& data);
+    EntityID aliasedEntity(uint8_t alias) const { return idAlias_[alias]; }
 
     // Empties the entity bookkeeping and asks for entities again; without
     // keepPlayerOnBase the player goes too.
@@ -263,6 +277,7 @@ private:
     void applyReferenceRule(EntityID id, const Vector3& position, EntityID vehicleID);
     EntityID vehicleOf(EntityID id) const;
     void startAck(uint8_t id, const int32_t* entityID);
+    void detailedUpdate(EntityID id, const float (&position)[3], float yaw, float pitch, float roll);
     // Starts the method's message; the sub-index to write, if any.
     std::optional<uint8_t> startMethodMessage(const ExposedMethodNumbering& numbering, int32_t methodIndex,
                                               Mercury::Bundle& bundle, Mercury::ReplyMessageHandler* replyHandler);

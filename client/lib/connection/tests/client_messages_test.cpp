@@ -240,5 +240,36 @@ TEST_F(ClientMessages, SwitchingBaseAppLogsOnThereWithTheOldKey)
     session_.handler.switches[0]->finish();
 }
 
+TEST_F(ClientMessages, PackedUpdatesStandOnTheReference)
+{
+    // relativePosition (10, 20, 30), then NoAlias OnGround Yaw for 800.
+    Bytes bundle{22};
+    append(bundle, floats({10, 20, 30}));
+    bundle.push_back(39);
+    append(bundle, le32(800));
+    append(bundle, bytesOf({0, 0, 0, 0, 0, 0x80}));
+    // Alias 0 (never written: entity 0), no position, no direction.
+    append(bundle, bytesOf({56, 0}));
+    fromServer(bundle);
+    ASSERT_EQ(session_.handler.moves.size(), 2u);
+    EXPECT_EQ(session_.handler.moves[0].id, 800);
+    EXPECT_EQ(session_.handler.moves[0].position, Vector3(10, -12980, 30));
+    EXPECT_FLOAT_EQ(session_.handler.moves[0].yaw, -3.1415927f);
+    EXPECT_EQ(session_.handler.moves[1].position, Vector3(-13000, -13000, -13000));
+    EXPECT_EQ(session_.connection.selectedEntityID(), 0);
+}
+
+TEST_F(ClientMessages, VolatilePropertiesOfTheSelectedEntity)
+{
+    Bytes bundle = bytesOf({25});
+    append(bundle, le32(900));
+    append(bundle, message(31, bytesOf({0xFF, 0x00, 0x01, 0x00, 0x05})));
+    fromServer(bundle);
+    ASSERT_EQ(session_.handler.properties.size(), 1u);
+    EXPECT_EQ(session_.handler.properties[0].index, 256);
+    EXPECT_EQ(session_.handler.properties[0].data, bytesOf({0x05}));
+    EXPECT_EQ(session_.handler.volatileReceived, std::vector<EntityID>{900});
+}
+
 } // namespace
 } // namespace OV::testing

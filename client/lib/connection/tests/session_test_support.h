@@ -122,6 +122,24 @@ public:
     void onTimeTickReset(double time) override { tickResets.push_back(time); }
     void onEntitiesReset(bool keepPlayerOnBase) override { entitiesResets.push_back(keepPlayerOnBase); }
     void onDisconnect() override { ++disconnects; }
+    void onEntityMoveWithError(EntityID id, EntityID vehicleID, const Vector3& position, const Vector3& error,
+                               float yaw, float pitch, float roll, bool) override
+    {
+        moves.push_back({id, vehicleID, position, error, yaw, pitch, roll});
+    }
+    void onEntityVolatileDataReceived(EntityID id) override { volatileReceived.push_back(id); }
+
+    struct Move {
+        EntityID id;
+        EntityID vehicleID;
+        Vector3 position;
+        Vector3 error;
+        float yaw;
+        float pitch;
+        float roll;
+    };
+    std::vector<Move> moves;
+    std::vector<EntityID> volatileReceived;
 
     struct Call {
         EntityID id;
