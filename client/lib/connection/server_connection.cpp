@@ -1072,7 +1072,8 @@ void ServerConnection::forcedPosition(const ClientInterface::forcedPositionArgs&
         if (controlledEntities_.contains(playerID_))
             startAck(BaseAppExtInterface::ackPhysicsCorrection, nullptr);
     } else if (controlledEntities_.contains(args.id)) {
-        startAck(BaseAppExtInterface::ackWardPhysicsCorrection, &args.id);
+        const EntityID ward = args.id;
+        startAck(BaseAppExtInterface::ackWardPhysicsCorrection, &ward);
     }
     if (handler_ != nullptr)
         handler_->onEntityNonVolatileMove(args.id, args.vehicleID,
@@ -1325,13 +1326,12 @@ void ServerConnection::relativePosition(const ClientInterface::relativePositionA
     referencePositionReceived_ = true;
 }
 
-void ServerConnection::detailedUpdate(EntityID id, const float (&position)[3], float yaw, float pitch, float roll)
+void ServerConnection::detailedUpdate(EntityID id, const Vector3& where, float yaw, float pitch, float roll)
 {
     selectedEntityID_ = id;
     if (controlledEntities_.contains(id))
         return;
     const EntityID vehicleID = vehicleOf(id);
-    const Vector3 where(position[0], position[1], position[2]);
     if (handler_ != nullptr)
         handler_->onEntityDetailedVolatileData(id, vehicleID, where, yaw, pitch, roll);
     applyReferenceRule(id, where, vehicleID);
@@ -1339,17 +1339,20 @@ void ServerConnection::detailedUpdate(EntityID id, const float (&position)[3], f
 
 void ServerConnection::avatarUpdateNoAliasDetailed(const ClientInterface::avatarUpdateNoAliasDetailedArgs& args)
 {
-    detailedUpdate(args.id, args.position, args.yaw, args.pitch, args.roll);
+    detailedUpdate(args.id, Vector3(args.position[0], args.position[1], args.position[2]), args.yaw, args.pitch,
+                   args.roll);
 }
 
 void ServerConnection::avatarUpdateAliasDetailed(const ClientInterface::avatarUpdateAliasDetailedArgs& args)
 {
-    detailedUpdate(idAlias_[args.alias], args.position, args.yaw, args.pitch, args.roll);
+    detailedUpdate(idAlias_[args.alias], Vector3(args.position[0], args.position[1], args.position[2]), args.yaw,
+                   args.pitch, args.roll);
 }
 
 void ServerConnection::avatarUpdatePlayerDetailed(const ClientInterface::avatarUpdatePlayerDetailedArgs& args)
 {
-    detailedUpdate(playerID_, args.position, args.yaw, args.pitch, args.roll);
+    detailedUpdate(playerID_, Vector3(args.position[0], args.position[1], args.position[2]), args.yaw, args.pitch,
+                   args.roll);
 }
 
 void ServerConnection::avatarUpdate(BinaryIStream& data, bool alias, PositionType positionType,

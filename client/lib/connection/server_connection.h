@@ -277,7 +277,8 @@ private:
     void applyReferenceRule(EntityID id, const Vector3& position, EntityID vehicleID);
     EntityID vehicleOf(EntityID id) const;
     void startAck(uint8_t id, const int32_t* entityID);
-    void detailedUpdate(EntityID id, const float (&position)[3], float yaw, float pitch, float roll);
+    // Records are packed: their fields are copied out, never bound.
+    void detailedUpdate(EntityID id, const Vector3& position, float yaw, float pitch, float roll);
     // Starts the method's message; the sub-index to write, if any.
     std::optional<uint8_t> startMethodMessage(const ExposedMethodNumbering& numbering, int32_t methodIndex,
                                               Mercury::Bundle& bundle, Mercury::ReplyMessageHandler* replyHandler);

@@ -259,6 +259,19 @@ TEST_F(ClientMessages, PackedUpdatesStandOnTheReference)
     EXPECT_EQ(session_.connection.selectedEntityID(), 0);
 }
 
+// The alias record's floats sit at odd offsets: they are copied, not bound.
+TEST_F(ClientMessages, DetailedUpdateByAlias)
+{
+    Bytes bundle = bytesOf({16});
+    append(bundle, le32(901));
+    bundle.push_back(7);
+    bundle.push_back(29);
+    bundle.push_back(7);
+    append(bundle, floats({1, 2, 3, 0.1f, 0.2f, 0.3f}));
+    fromServer(bundle);
+    EXPECT_EQ(session_.connection.selectedEntityID(), 901);
+}
+
 TEST_F(ClientMessages, VolatilePropertiesOfTheSelectedEntity)
 {
     Bytes bundle = bytesOf({25});
