@@ -31,7 +31,7 @@ ServerConnection& connectionOf(const MessageHeader& header)
 // rest of its bundle.
 bool fromServer(ServerConnection& connection, const Address& source)
 {
-    return source == connection.expectedServerAddress();
+    return connection.isFromServer(source);
 }
 
 void drop(MessageHeader& header, BinaryIStream& data, const char* text, const Address& source)

@@ -1,19 +1,23 @@
 #include "connection/packed_volatile.h"
 
-#include <cmath>
+#include <cstring>
 
 namespace OV::PackedVolatile {
 namespace {
 
+// Fields of up to 8 bytes, loaded once as one big-endian word.
 class BitCursor {
 public:
-    explicit BitCursor(const uint8_t* bytes) : bytes_(bytes) {}
+    BitCursor(const uint8_t* bytes, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            word_ |= uint64_t(bytes[i]) << (56 - 8 * i);
+    }
 
     uint32_t take(int width)
     {
-        uint32_t value = 0;
-        for (int i = 0; i < width; ++i, ++at_)
-            value = value << 1 | ((bytes_[at_ / 8] >> (7 - at_ % 8)) & 1u);
+        const auto value = static_cast<uint32_t>(word_ >> (64 - width));
+        word_ <<= width;
         return value;
     }
     int32_t takeSigned(int width)
@@ -23,8 +27,7 @@ public:
     }
 
 private:
-    const uint8_t* bytes_;
-    int at_ = 0;
+    uint64_t word_ = 0;
 };
 
 struct PackedFloat {
@@ -32,14 +35,24 @@ struct PackedFloat {
     float error;
 };
 
-// Sign, exponent E and mantissa M: 2^(E+1) * (1 + M / 2^m) - 2.
+float fromBits(uint32_t bits)
+{
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// Sign, exponent E and mantissa M: 2^(E+1) * (1 + M / 2^m) - 2, built as
+// the float of biased exponent 128 + E with M as its top fraction bits.
 PackedFloat takeFloat(BitCursor& bits, int exponentBits, int mantissaBits)
 {
     const bool negative = bits.take(1) != 0;
-    const auto exponent = static_cast<int>(bits.take(exponentBits));
-    const auto mantissa = static_cast<float>(bits.take(mantissaBits));
-    const float magnitude = std::ldexp(1.0f + mantissa / std::ldexp(1.0f, mantissaBits), exponent + 1) - 2.0f;
-    const float error = exponent == 0 ? 0.0f : std::ldexp(1.0f, exponent - mantissaBits);
+    const uint32_t exponent = bits.take(exponentBits);
+    const uint32_t mantissa = bits.take(mantissaBits);
+    const float magnitude = fromBits((128 + exponent) << 23 | mantissa << (23 - mantissaBits)) - 2.0f;
+    // Half the step at this magnitude: 2^(E - m).
+    const float error =
+        exponent == 0 ? 0.0f : fromBits(static_cast<uint32_t>(127 + static_cast<int>(exponent) - mantissaBits) << 23);
     return {negative ? -magnitude : magnitude, error};
 }
 
@@ -78,7 +91,7 @@ void unpackPosition(PositionType type, const uint8_t* bytes, float scale, Vector
         error = Vector3();
         return;
     }
-    BitCursor bits(bytes);
+    BitCursor bits(bytes, positionBytes(type));
     const int mantissa = type == PositionType::FullPos ? 12 : 13;
     const PackedFloat x = takeFloat(bits, 6, mantissa);
     const PackedFloat z = takeFloat(bits, 6, mantissa);
@@ -92,7 +105,7 @@ void unpackPosition(PositionType type, const uint8_t* bytes, float scale, Vector
 void unpackDirection(DirectionType type, const uint8_t* bytes, float& yaw, float& pitch, float& roll)
 {
     yaw = pitch = roll = kMissingAngle;
-    BitCursor bits(bytes);
+    BitCursor bits(bytes, directionBytes(type));
     switch (type) {
     case DirectionType::YawPitchRoll:
         yaw = static_cast<float>(bits.takeSigned(11)) * 0.0030679617f;

@@ -988,6 +988,8 @@ Mercury::Address entryAddress(BinaryIStream& data)
 
 EntityID ServerConnection::vehicleOf(EntityID id) const
 {
+    if (passengerVehicles_.empty())
+        return 0;
     const auto found = passengerVehicles_.find(id);
     return found != passengerVehicles_.end() ? found->second : 0;
 }
@@ -1360,7 +1362,7 @@ void ServerConnection::avatarUpdate(BinaryIStream& data, bool alias, PositionTyp
 {
     const EntityID id = alias ? idAlias_[wire::get<uint8_t>(data)] : wire::get<int32_t>(data);
     selectedEntityID_ = id;
-    if (controlledEntities_.contains(id) || handler_ == nullptr) {
+    if (handler_ == nullptr || (!controlledEntities_.empty() && controlledEntities_.contains(id))) {
         data.finish();
         return;
     }

@@ -125,6 +125,10 @@ public:
     // Messages from the server (client interface), called by their handlers.
     // Only the session's server is heard: the channel's address, or none.
     Mercury::Address expectedServerAddress() const;
+    bool isFromServer(const Mercury::Address& source) const
+    {
+        return channel_ && !channel_->isDestroyed() ? source == channel_->addr() : source == Mercury::Address::NONE;
+    }
     void authenticate(const ClientInterface::authenticateArgs& args);
     void bandwidthNotification(const ClientInterface::bandwidthNotificationArgs& args);
     void setGameTime(const ClientInterface::setGameTimeArgs& args);
