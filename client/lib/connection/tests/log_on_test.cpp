@@ -219,6 +219,31 @@ TEST_F(LogOn, SilentBaseAppExhaustsItsAttempts)
               "Exhausted available attempts (2) to login to BaseApp " + std::string(baseApp_.address().c_str()));
 }
 
+// Every attempt has been sent when the LoginApp answers the first: the
+// handler's own cancellation of the second must not exhaust the address
+// and lose the success.
+TEST_F(LogOn, ALateSuccessIsNotLost)
+{
+    quickAttempts(2);
+    const SmartPointer<LoginHandler> handler = begin(serverOf(loginApp_));
+    auto first = loginApp_.next(pumper());
+    ASSERT_TRUE(first);
+    auto second = loginApp_.next([&] {
+        session_.clock.advanceMs(100);
+        pump();
+    });
+    ASSERT_TRUE(second);
+    loginApp_.replyOnceOff(*first, *first->find(0)->replyId, successBody(baseApp_.address(), kLoginAppKey));
+    auto baseLogin = baseApp_.next(pumper());
+    ASSERT_TRUE(baseLogin);
+    EXPECT_FALSE(handler->isDone());
+    EXPECT_EQ(handler->status(), LogOnStatus::LOGGED_ON);
+    EXPECT_TRUE(logged(session_.log, "Ignoring failed request to LoginApp"));
+    handler->finish();
+    // A report after the end leaves the result alone.
+    EXPECT_EQ(handler->status(), LogOnStatus::LOGGED_ON);
+}
+
 TEST_F(LogOn, BaseAppKeysThatAreRefused)
 {
     for (uint32_t key : {0u, kLoginAppKey}) {
