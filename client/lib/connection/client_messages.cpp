@@ -281,6 +281,8 @@ ClientTable makeTable()
         &ServerConnection::avatarUpdatePlayerDetailed);
     static VarLenMessageHandler volatileProperties(varLen(&ServerConnection::avatarUpdateVolatileProperties));
     static VarLenMessageHandler changePacker(varLen(&ServerConnection::changeVolatilePackerType));
+    static VarLenMessageHandler resourceHeader(varLen(&ServerConnection::resourceHeader));
+    static VarLenMessageHandler resourceFragment(varLen(&ServerConnection::resourceFragment));
     // NoAlias before Alias; FullPos, OnGround, NoPos; YawPitchRoll, YawPitch,
     // Yaw, NoDir.
     static std::array<AvatarUpdateMessageHandler, 24> avatarUpdates = [] {
@@ -336,6 +338,8 @@ ClientTable makeTable()
     table[CI::avatarUpdatePlayerDetailed] = &playerDetailed;
     table[CI::avatarUpdateVolatileProperties] = &volatileProperties;
     table[CI::changeVolatilePackerType] = &changePacker;
+    table[CI::resourceHeader] = &resourceHeader;
+    table[CI::resourceFragment] = &resourceFragment;
     for (size_t i = 0; i < avatarUpdates.size(); ++i)
         table[CI::avatarUpdateNoAliasFullPosYawPitchRoll + i] = &avatarUpdates[i];
     table[CI::sliceEntityProperty] = &slice;

@@ -16,6 +16,7 @@
 #include "connection/packed_volatile.h"
 #include "cstdmf/error_message.h"
 #include "cstdmf/log.h"
+#include "cstdmf/memory_ostream.h"
 #include "entitydef/packed_length.h"
 #include "network/address_resolver.h"
 #include "network/bundle.h"
@@ -522,6 +523,10 @@ void ServerConnection::send()
     lastSendTime_ = now;
     const SmartPointer<Mercury::Channel> keepAlive = channel_;
     keepAlive->send(&keepAlive->bundle());
+    if (!dataStreamScheduler_.empty() && now - lastStreamSendTime_ > params_.minSendInterval && isOnline()) {
+        sendStreams();
+        lastStreamSendTime_ = now;
+    }
 }
 
 void ServerConnection::onChannelSend(Mercury::Channel& channel)
@@ -731,6 +736,8 @@ void ServerConnection::disconnect(bool informServer, bool condemnChannel)
         }
         channel->setBundlePrimer(nullptr);
     }
+    abortStreams();
+    downloads_.clear();
     handler_ = nullptr;
     sessionKey_ = 0;
     entitiesEnabled_ = false;
@@ -1026,6 +1033,10 @@ void ServerConnection::updateFrequencyNotification(const ClientInterface::update
     tickByte_ = args.tickByte;
     if (handler_ != nullptr)
         handler_->onTimeTickReset(nowSeconds());
+    StreamLimits& limits = streamLimits();
+    limits.inFlightAllowance = static_cast<int32_t>(args.streamInFlight);
+    limits.bytesPerSend = static_cast<int32_t>(args.streamBytesPerUpdate / params_.frequencyToSendRatio);
+    limits.sizeLimit = args.streamSizeLimit;
 }
 
 void ServerConnection::resetEntities(bool keepPlayerOnBase)
@@ -1033,8 +1044,11 @@ void ServerConnection::resetEntities(bool keepPlayerOnBase)
     send();
     controlledEntities_.clear();
     passengerVehicles_.clear();
-    if (!keepPlayerOnBase)
+    if (!keepPlayerOnBase) {
         playerID_ = 0;
+        downloads_.clear();
+        abortStreams();
+    }
     if (isOnline()) {
         entitiesEnabled_ = false;
         enableEntities();
@@ -1433,6 +1447,67 @@ void ServerConnection::changeVolatilePackerType(BinaryIStream& data)
         return;
     }
     handler_->onEntityPackerChanged(id, name);
+}
+
+void ServerConnection::resourceFragment(BinaryIStream& data)
+{
+    std::optional<Downloads::Completed> completed = downloads_.onFragment(data);
+    if (!completed || handler_ == nullptr)
+        return;
+    MemoryOStream stream(64);
+    stream.addBlob(completed->data.data(), static_cast<int32_t>(completed->data.size()));
+    handler_->onStreamComplete(completed->id, completed->description, stream);
+    stream.finish();
+}
+
+uint16_t ServerConnection::createStringStream(uint32_t sizeLimit, std::string data, std::string description,
+                                              std::string& error)
+{
+    const StringDataOStream* stream =
+        dataStreamScheduler_.createStringStream(sizeLimit, std::move(data), std::move(description), error);
+    return stream != nullptr ? stream->id() : 0;
+}
+
+int32_t ServerConnection::sendStreams()
+{
+    Mercury::Bundle& bundle = channel_->bundle();
+    const int32_t room = bundle.lastUnitFreeBytes();
+    const int type = channel_->channelType();
+    const bool streamed = type == Mercury::Channel::TCP || type == Mercury::Channel::WEBSOCKET;
+    uint32_t inFlight = 0;
+    if (const auto* udp = dynamic_cast<const Mercury::UDPChannel*>(channel_.get());
+        !streamed && udp != nullptr && udp->oldestUnacked() != Mercury::SEQ_NONE)
+        inFlight = (udp->nextSeq() - udp->oldestUnacked()) & 0x7FFFFFFF;
+    const int32_t perPacket = static_cast<int32_t>(channel_->packetSizeLimit()) - 39;
+    const StreamLimits& limits = streamLimits();
+    const auto allowance =
+        static_cast<int64_t>(limits.inFlightAllowance) +
+        static_cast<int64_t>(channel_->roundTripTimeInSeconds() / params_.minSendInterval) * smoothedPacketsPerSend_;
+    const int32_t limit = limits.bytesPerSend != 0 ? limits.bytesPerSend : INT32_MAX;
+    int32_t budget;
+    if (static_cast<int64_t>(inFlight) > allowance)
+        budget = room;
+    else if (limit > room)
+        budget = room + (limit - room) - ((limit - room) % std::max(1, perPacket));
+    else
+        budget = limit;
+    const int32_t start = budget;
+    SendingCallbacks events;
+    dataStreamScheduler_.sendData(bundle, budget, events);
+    const int32_t packets = bundle.unitCount();
+    smoothedPacketsPerSend_ =
+        smoothedPacketsPerSend_ == 0 ? packets : static_cast<int32_t>(smoothedPacketsPerSend_ * 0.1 + packets * 0.9);
+    events.trigger(sendingStreamHandler_);
+    return start - budget;
+}
+
+void ServerConnection::abortStreams()
+{
+    if (dataStreamScheduler_.empty())
+        return;
+    SendingCallbacks events;
+    dataStreamScheduler_.abortAll(events);
+    events.trigger(sendingStreamHandler_);
 }
 
 } // namespace OV

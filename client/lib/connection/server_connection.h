@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "connection/client_messages.h"
+#include "connection/data_streams.h"
 #include "connection/interface_tables.h"
 #include "connection/log_on_status.h"
 #include "connection/server_connection_params.h"
@@ -182,6 +183,18 @@ public:
     void changeVolatilePackerType(BinaryIStream& data);
     EntityID aliasedEntity(uint8_t alias) const { return idAlias_[alias]; }
 
+    void resourceHeader(BinaryIStream& data) { downloads_.onHeader(data); }
+    void resourceFragment(BinaryIStream& data);
+
+    // Queues a string for the server; its id, or 0 with the reason in error.
+    uint16_t createStringStream(uint32_t sizeLimit, std::string data, std::string description, std::string& error);
+    // One pass of the stream queue within the budget the channel allows;
+    // the budget bytes used.
+    int32_t sendStreams();
+    void setSendingStreamHandler(SendingStreamHandler* handler) { sendingStreamHandler_ = handler; }
+    const DataStreamScheduler& dataStreams() const { return dataStreamScheduler_; }
+    Downloads& downloads() { return downloads_; }
+
     // Empties the entity bookkeeping and asks for entities again; without
     // keepPlayerOnBase the player goes too.
     void resetEntities(bool keepPlayerOnBase);
@@ -281,6 +294,7 @@ private:
     void applyReferenceRule(EntityID id, const Vector3& position, EntityID vehicleID);
     EntityID vehicleOf(EntityID id) const;
     void startAck(uint8_t id, const int32_t* entityID);
+    void abortStreams();
     // Records are packed: their fields are copied out, never bound.
     void detailedUpdate(EntityID id, const Vector3& position, float yaw, float pitch, float roll);
     // Starts the method's message; the sub-index to write, if any.
@@ -333,6 +347,10 @@ private:
     std::array<SmoothedCounter, 3> bandwidthStats_;
     uint64_t movementBytes_ = 0;
     StreamEncoder* logOnParamsEncoder_ = nullptr;
+    DataStreamScheduler dataStreamScheduler_;
+    Downloads downloads_;
+    SendingStreamHandler* sendingStreamHandler_ = nullptr;
+    int32_t smoothedPacketsPerSend_ = 0;
     std::string serverMessage_;
 };
 
