@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "login_peer.h"
 #include "session_test_support.h"
 
 namespace OV::testing {
@@ -212,6 +213,31 @@ TEST_F(ClientMessages, ZeroHertzIsRefused)
     EXPECT_TRUE(logged(session_.log, "Refusing an update frequency of 0 Hz"));
     EXPECT_EQ(session_.connection.params().updateFrequency, 10.0f);
     EXPECT_EQ(session_.handler.tickResets.size(), 1u) << "only the session's own";
+}
+
+TEST_F(ClientMessages, AFlaggedSwitchResetsTheEntitiesOnceLoggedOn)
+{
+    ServerPeer newBaseApp(baseAppFixedLengthsForRequests());
+    Bytes bundle{60};
+    append(bundle, le32(newBaseApp.address().ipv4AddressBytes()));
+    append(bundle, Mercury::testing::le16(newBaseApp.address().port()));
+    append(bundle, bytesOf({0, 0, 1}));
+    fromServer(bundle);
+    ASSERT_EQ(session_.handler.switches.size(), 1u);
+    const SmartPointer<LoginHandler> handler = session_.handler.switches[0];
+    auto login = newBaseApp.next([&] { session_.connection.processInput(); });
+    ASSERT_TRUE(login);
+    const RequestMessage* request = login->find(0);
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(Bytes(request->body.begin(), request->body.begin() + 4), le32(kKey));
+    newBaseApp.replyOnChannel(*login, *request->replyId, le32(kKey + 1));
+    for (int pass = 0; pass < 400 && !handler->isDone(); ++pass)
+        session_.connection.processInput();
+    ASSERT_TRUE(handler->isDone());
+    EXPECT_EQ(handler->status(), LogOnStatus::LOGGED_ON);
+    EXPECT_TRUE(session_.connection.isOnline());
+    EXPECT_EQ(session_.connection.sessionKey(), kKey + 1);
+    EXPECT_EQ(session_.handler.entitiesResets, std::vector<bool>{false});
 }
 
 TEST_F(ClientMessages, SwitchingBaseAppLogsOnThereWithTheOldKey)
