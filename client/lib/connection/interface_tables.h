@@ -3,7 +3,7 @@
 // The three message interfaces of the protocol the client speaks with the
 // game's servers: what the BaseApp sends the client, what the client sends
 // the BaseApp and what it sends the LoginApp. Ids are wire values; a peer
-// must agree with every one. PROTOCOL.md describes the messages.
+// must agree with every one. LOGIN.md describes the log-on messages.
 
 #include <cstdint>
 #include <optional>

@@ -7,26 +7,34 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "connection/client_messages.h"
+#include "connection/data_streams.h"
 #include "connection/interface_tables.h"
+#include "connection/log_on_status.h"
 #include "connection/server_connection_params.h"
 #include "connection/server_message_handler.h"
 #include "cstdmf/smart_pointer.h"
 #include "cstdmf/timer_handle.h"
 #include "network/channel.h"
 #include "network/event_dispatcher.h"
+#include "network/network_interface.h"
 
 namespace OV {
 
 namespace Mercury {
 class Bundle;
+struct MessageHeader;
 class NetworkInterface;
 class ReplyMessageHandler;
 class SymmetricBlockCipher;
 } // namespace Mercury
 
 class CondemnedInterfaces;
+class LoginHandler;
+class StreamEncoder;
 
 // How a log-on reaches the servers; one per log-on, kept for BaseApp
 // switches.
@@ -66,6 +74,17 @@ public:
 
     void updateParams(const ServerConnectionParams& newParams);
 
+    // Starts a log-on to server ("host", "host:port", "[v6]:port" or
+    // "v6#port"); the handler is driven by processInput. A handler that is
+    // finished at once reports a log-on that could not start.
+    SmartPointer<LoginHandler> logOnBegin(const std::string& server, const std::string& username,
+                                          const std::string& password, const std::string& clientContext,
+                                          int32_t transport);
+    // Reads a finished handler's result; on LOGGED_ON the session starts with
+    // messageHandler.
+    LogOnStatus logOnComplete(SmartPointer<LoginHandler> loginHandler, ServerMessageHandler* messageHandler);
+    const std::string& serverMessage() const { return serverMessage_; }
+
     // The session hand-over of a won BaseApp log-on: the channel (on this
     // connection's interface) becomes the session channel with its new key.
     void takeBaseAppChannel(Mercury::Channel& channel, uint32_t sessionKey);
@@ -104,6 +123,90 @@ public:
     // stops them.
     void setHeartbeatInterval(int32_t ms);
 
+    // Messages from the server (client interface), called by their handlers.
+    // Only the session's server is heard: the channel's address, or none.
+    Mercury::Address expectedServerAddress() const;
+    bool isFromServer(const Mercury::Address& source) const
+    {
+        return channel_ && !channel_->isDestroyed() ? source == channel_->addr() : source == Mercury::Address::NONE;
+    }
+    void authenticate(const ClientInterface::authenticateArgs& args);
+    void bandwidthNotification(const ClientInterface::bandwidthNotificationArgs& args);
+    void setGameTime(const ClientInterface::setGameTimeArgs& args);
+    void cellAppSuspended();
+    void cellAppResumed();
+    void clientSuspensionDetectionEnabled(const ClientInterface::clientSuspensionDetectionEnabledArgs& args);
+    void tickSync(const ClientInterface::tickSyncArgs& args);
+    void tickSyncPeriodic(const ClientInterface::tickSyncPeriodicArgs&) {}
+    void selectAliasedEntity(const ClientInterface::selectAliasedEntityArgs& args);
+    void selectEntity(const ClientInterface::selectEntityArgs& args);
+    void selectPlayerEntity();
+    void loggedOff(const ClientInterface::loggedOffArgs& args);
+    void nestedEntityProperty(BinaryIStream& data, bool isSlice);
+    void entityMethod(const Mercury::Address& source, Mercury::MessageHeader& header, BinaryIStream& data);
+    int32_t getEntityMethodStreamSize(uint8_t id) const;
+    void entityProperty(const Mercury::Address& source, Mercury::MessageHeader& header, BinaryIStream& data);
+    int32_t getEntityPropertyStreamSize(uint8_t id) const;
+    void updateFrequencyNotification(const ClientInterface::updateFrequencyNotificationArgs& args);
+    void resetEntitiesMessage(const ClientInterface::resetEntitiesArgs& args)
+    {
+        resetEntities(args.keepPlayerOnBase != 0);
+    }
+    void enterAoI(const ClientInterface::enterAoIArgs& args);
+    void enterAoIOnVehicle(const ClientInterface::enterAoIOnVehicleArgs& args);
+    void forcedPosition(const ClientInterface::forcedPositionArgs& args);
+    void controlEntity(const ClientInterface::controlEntityArgs& args);
+    void switchBaseApp(const ClientInterface::switchBaseAppArgs& args);
+    void detailedPosition(const ClientInterface::detailedPositionArgs& args);
+    void createBasePlayer(BinaryIStream& data);
+    void createCellPlayer(BinaryIStream& data);
+    void spaceProperty(BinaryIStream& data);
+    void addSpaceGeometryMapping(BinaryIStream& data);
+    void removeSpaceGeometryMapping(BinaryIStream& data);
+    void createEntity(BinaryIStream& data, bool detailed);
+    void leaveAoI(BinaryIStream& data);
+    void restoreClient(BinaryIStream& data);
+    void updateEntity(BinaryIStream& data);
+    void voiceData(const Mercury::Address& source, Mercury::MessageHeader& header, BinaryIStream& data);
+    void relativePositionReference(const ClientInterface::relativePositionReferenceArgs& args);
+    void relativePosition(const ClientInterface::relativePositionArgs& args);
+    void setVehicleMessage(const ClientInterface::setVehicleArgs& args)
+    {
+        setVehicle(args.passengerID, args.vehicleID);
+    }
+    void avatarUpdateNoAliasDetailed(const ClientInterface::avatarUpdateNoAliasDetailedArgs& args);
+    void avatarUpdateAliasDetailed(const ClientInterface::avatarUpdateAliasDetailedArgs& args);
+    void avatarUpdatePlayerDetailed(const ClientInterface::avatarUpdatePlayerDetailedArgs& args);
+    // The packed avatar updates, by their codes.
+    void avatarUpdate(BinaryIStream& data, bool alias, PositionType positionType, DirectionType directionType);
+    void avatarUpdateVolatileProperties(BinaryIStream& data);
+    void changeVolatilePackerType(BinaryIStream& data);
+    EntityID aliasedEntity(uint8_t alias) const { return idAlias_[alias]; }
+
+    void resourceHeader(BinaryIStream& data) { downloads_.onHeader(data); }
+    void resourceFragment(BinaryIStream& data);
+
+    // Queues a string for the server; its id, or 0 with the reason in error.
+    uint16_t createStringStream(uint32_t sizeLimit, std::string data, std::string description, std::string& error);
+    // One pass of the stream queue within the budget the channel allows;
+    // the budget bytes used.
+    int32_t sendStreams();
+    void setSendingStreamHandler(SendingStreamHandler* handler) { sendingStreamHandler_ = handler; }
+    const DataStreamScheduler& dataStreams() const { return dataStreamScheduler_; }
+    Downloads& downloads() { return downloads_; }
+
+    // Empties the entity bookkeeping and asks for entities again; without
+    // keepPlayerOnBase the player goes too.
+    void resetEntities(bool keepPlayerOnBase);
+    // A BaseApp switch has started its log-on: by default the message
+    // handler hears of it.
+    virtual void onSwitchBaseApp(const SmartPointer<LoginHandler>& loginHandler);
+
+    EntityID selectedEntityID() const { return selectedEntityID_; }
+    const Vector3& referencePosition() const { return referencePosition_; }
+    uint16_t spaceType() const { return spaceType_; }
+    uint32_t bandwidthFromServer() const { return bandwidthFromServer_; }
+
     // BundlePrimer.
     void primeBundle(Mercury::Bundle& bundle) override;
     int numPrimerMessages() const override { return sessionKey_ != 0 ? 1 : 0; }
@@ -114,6 +217,18 @@ public:
 
     // The interface, made when there is none.
     Mercury::NetworkInterface& networkInterface();
+    // Interfaces of the log-on: the BaseApp phase takes the connection's own
+    // or makes its own, the won one comes back, the others retire.
+    std::unique_ptr<Mercury::NetworkInterface> takeNetworkInterface() { return std::move(interface_); }
+    std::unique_ptr<Mercury::NetworkInterface> makeNetworkInterface(Mercury::AddressType type);
+    void adoptNetworkInterface(std::unique_ptr<Mercury::NetworkInterface> networkInterface);
+    void retireNetworkInterface(std::unique_ptr<Mercury::NetworkInterface> networkInterface);
+    // The encoder of the log-on parameters (not owned; null: they go in the
+    // clear).
+    StreamEncoder* logOnParamsEncoder() const { return logOnParamsEncoder_; }
+    void setLogOnParamsEncoder(StreamEncoder* encoder) { logOnParamsEncoder_ = encoder; }
+    // The MTU a probing log-on found.
+    void setProbedMTU(uint16_t mtu);
     Mercury::NetworkInterface* networkInterfaceIfAny() const { return interface_.get(); }
     Mercury::EventDispatcher& dispatcher() { return dispatcher_; }
     Mercury::Channel* channel() const { return channel_.get(); }
@@ -174,6 +289,14 @@ private:
     void createInterface();
     void applyPacketLoss();
     void sendHeartbeat();
+    // The player's first position (vehicle 0) sets the base of relative
+    // positions, unless the server sent one.
+    void applyReferenceRule(EntityID id, const Vector3& position, EntityID vehicleID);
+    EntityID vehicleOf(EntityID id) const;
+    void startAck(uint8_t id, const int32_t* entityID);
+    void abortStreams();
+    // Records are packed: their fields are copied out, never bound.
+    void detailedUpdate(EntityID id, const Vector3& position, float yaw, float pitch, float roll);
     // Starts the method's message; the sub-index to write, if any.
     std::optional<uint8_t> startMethodMessage(const ExposedMethodNumbering& numbering, int32_t methodIndex,
                                               Mercury::Bundle& bundle, Mercury::ReplyMessageHandler* replyHandler);
@@ -207,6 +330,14 @@ private:
     ServerConnectionParams params_;
     HeartbeatChecker heartbeatChecker_;
     uint8_t moveCount_ = 0;
+    EntityID selectedEntityID_ = 0;
+    uint8_t tickByte_ = 0;
+    Vector3 referencePosition_;
+    bool referencePositionReceived_ = false;
+    float positionScale_ = 1.0f;
+    // Entity ids by the one-byte aliases the server hands out.
+    std::array<EntityID, 256> idAlias_{};
+    ExposedMethodNumbering clientMethods_;
     std::map<EntityID, EntityID> passengerVehicles_;
     std::array<Vector3, 256> sentMoves_{};
     std::set<EntityID> controlledEntities_;
@@ -215,6 +346,20 @@ private:
     CondemnedInterfaces& condemnedInterfaces_;
     std::array<SmoothedCounter, 3> bandwidthStats_;
     uint64_t movementBytes_ = 0;
+    StreamEncoder* logOnParamsEncoder_ = nullptr;
+    DataStreamScheduler dataStreamScheduler_;
+    Downloads downloads_;
+    SendingStreamHandler* sendingStreamHandler_ = nullptr;
+    int32_t smoothedPacketsPerSend_ = 0;
+    std::string serverMessage_;
 };
+
+// The addresses of a LoginApp host: loopback ones dropped when others
+// exist, shuffled with the preferred family first. False with an error
+// text when there is none.
+bool getLoginAppAddresses(const std::string& host, uint16_t port, std::vector<Mercury::Address>& addresses,
+                          std::string& error);
+// The host and port of a server string; port 20013 when none is given.
+std::pair<std::string, uint16_t> splitServerAddress(const std::string& server);
 
 } // namespace OV

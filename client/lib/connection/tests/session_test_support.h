@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "connection/condemned_interfaces.h"
+#include "connection/login_handler.h"
 #include "connection/server_connection.h"
 #include "connection/server_message_handler.h"
 #include "cstdmf/tests/app_log_capture.h"
@@ -74,19 +75,32 @@ public:
     {
         data.finish();
     }
-    void onEntityLeave(EntityID, const CacheStamps&) override {}
-    void onEntityCreate(EntityID, EntityTypeID, const std::string&, SpaceID, EntityID, const std::string&,
-                        const Vector3&, float, float, float, BinaryIStream& data) override
+    void onEntityLeave(EntityID id, const CacheStamps& stamps) override { leaves.emplace_back(id, stamps); }
+    void onEntityCreate(EntityID id, EntityTypeID, const std::string&, SpaceID, EntityID, const std::string&,
+                        const Vector3&, float yaw, float, float, BinaryIStream& data) override
     {
+        creates.emplace_back(id, yaw);
         data.finish();
     }
+    void onEntityControl(EntityID id, bool controlled) override { controls.emplace_back(id, controlled); }
+    void onSwitchBaseApp(const SmartPointer<LoginHandler>& loginHandler) override { switches.push_back(loginHandler); }
     void onEntityProperties(EntityID, BinaryIStream& data) override { data.finish(); }
-    void onEntityMethod(EntityID, int32_t, BinaryIStream& data) override { data.finish(); }
+    void onEntityMethod(EntityID id, int32_t index, BinaryIStream& data) override
+    {
+        const int32_t n = data.remainingLength();
+        const auto* bytes = static_cast<const uint8_t*>(data.retrieve(n));
+        methods.push_back({id, index, Bytes(bytes, bytes + n)});
+    }
     void onEntityMethodWithContext(EntityID, int32_t, BinaryIStream& data, const MethodCallContext&) override
     {
         data.finish();
     }
-    void onEntityProperty(EntityID, int32_t, BinaryIStream& data) override { data.finish(); }
+    void onEntityProperty(EntityID id, int32_t index, BinaryIStream& data) override
+    {
+        const int32_t n = data.remainingLength();
+        const auto* bytes = static_cast<const uint8_t*>(data.retrieve(n));
+        properties.push_back({id, index, Bytes(bytes, bytes + n)});
+    }
     void onNestedEntityProperty(EntityID, BinaryIStream& data, bool) override { data.finish(); }
     int32_t getEntityMethodStreamSize(EntityID, int32_t) const override { return -2; }
     int32_t getEntityPropertyStreamSize(EntityID, int32_t) const override { return -2; }
@@ -107,6 +121,38 @@ public:
     void onTimeTickSync(double period) override { tickSyncs.push_back(period); }
     void onTimeTickReset(double time) override { tickResets.push_back(time); }
     void onEntitiesReset(bool keepPlayerOnBase) override { entitiesResets.push_back(keepPlayerOnBase); }
+    void onDisconnect() override { ++disconnects; }
+    void onEntityMoveWithError(EntityID id, EntityID vehicleID, const Vector3& position, const Vector3& error,
+                               float yaw, float pitch, float roll, bool) override
+    {
+        moves.push_back({id, vehicleID, position, error, yaw, pitch, roll});
+    }
+    void onEntityVolatileDataReceived(EntityID id) override { volatileReceived.push_back(id); }
+
+    struct Move {
+        EntityID id;
+        EntityID vehicleID;
+        Vector3 position;
+        Vector3 error;
+        float yaw;
+        float pitch;
+        float roll;
+    };
+    std::vector<Move> moves;
+    std::vector<EntityID> volatileReceived;
+
+    struct Call {
+        EntityID id;
+        int32_t index;
+        Bytes data;
+    };
+    std::vector<Call> methods;
+    std::vector<Call> properties;
+    int disconnects = 0;
+    std::vector<std::pair<EntityID, CacheStamps>> leaves;
+    std::vector<std::pair<EntityID, float>> creates;
+    std::vector<std::pair<EntityID, bool>> controls;
+    std::vector<SmartPointer<LoginHandler>> switches;
 
     std::vector<double> tickSyncs;
     std::vector<double> tickResets;
