@@ -7,7 +7,7 @@
 
 #include "cstdmf/vector_math.h"
 #include "pyscript/script_data.h"
-#include "quenlo/angle_sectors.h"
+#include "quenlo/gamelogic/angle_sectors.h"
 #include "quenlo/internal/math_function.h"
 #include "quenlo/math_geometry.h"
 #include "quenlo/py_mathemagic.h"

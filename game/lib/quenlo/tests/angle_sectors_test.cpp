@@ -1,4 +1,4 @@
-#include "quenlo/angle_sectors.h"
+#include "quenlo/gamelogic/angle_sectors.h"
 
 #include <gtest/gtest.h>
 

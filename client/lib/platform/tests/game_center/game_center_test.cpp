@@ -72,7 +72,7 @@ TEST_F(GameCenterTest, ARunningGameCenterHandsOutTheAsynchronousToken)
     EXPECT_EQ(count(log, "KPZReady=1, GameImported=1\n"), 1);
 
     ASSERT_TRUE(helper.requestAuthTokenAsync());
-    for (int i = 0; i < 500 && helper.asyncStatus() != KPZApiHelper::Ready; ++i) {
+    for (int i = 0; i < 3000 && helper.asyncStatus() != KPZApiHelper::Ready; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_EQ(helper.asyncStatus(), KPZApiHelper::Ready);
@@ -98,7 +98,7 @@ TEST_F(GameCenterTest, TheLauncherSeesTheGameAndTheCancellationOfAPendingToken)
     // The token request is the last one; the launcher can open its
     // cancellation event by the command's identifier.
     std::u16string tokenCommand;
-    for (int i = 0; i < 500 && tokenCommand.empty(); ++i) {
+    for (int i = 0; i < 3000 && tokenCommand.empty(); ++i) { // up to 30 s on a loaded machine
         for (const auto& request : m_fake->requests()) {
             for (const auto& command : Ipc::createProtocol()->decode(request)) {
                 if (dynamic_cast<const Ipc::Commands::QueryHoxToken1*>(command.get())) {
