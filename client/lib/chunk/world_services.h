@@ -1,0 +1,28 @@
+#pragma once
+
+// What the chunk manager needs of systems that sit above it (rendering,
+// effects, forest). The owner of those systems installs an implementation
+// in one place at start-up; without one the manager takes the path of a
+// missing system.
+
+namespace forest {
+
+// The forest of the world: set up with the manager and torn down with it.
+class ForestSystem {
+public:
+    virtual ~ForestSystem() = default;
+    virtual void init() = 0;
+    virtual void fini() = 0;
+};
+
+} // namespace forest
+
+class ChunkWorldServices {
+public:
+    virtual ~ChunkWorldServices() = default;
+    // The render camera's near-plane distance; false without a render
+    // context.
+    virtual bool cameraNearPlane(float& distance) const = 0;
+    // Lets the effect system drop effects that finished playing.
+    virtual void removeFinishedEffects() = 0;
+};
