@@ -211,6 +211,8 @@ BaseChunkSpace::~BaseChunkSpace()
     outerColumns_.clear();
     columns_.clear();
     destroyChunks();
+    if (mapping_)
+        mapping_->detachSpace();
 }
 
 void BaseChunkSpace::destroyChunks()
@@ -333,6 +335,8 @@ void BaseChunkSpace::clear()
     gridOffset_ = 0;
     destroyChunks();
     minGridX_ = minGridZ_ = maxGridX_ = maxGridZ_ = 0;
+    if (mapping_)
+        mapping_->detachSpace();
     mapping_.reset();
 }
 

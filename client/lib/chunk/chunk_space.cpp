@@ -17,6 +17,22 @@ ChunkSpace::~ChunkSpace()
     ChunkManager::instance().leaveSpace(id(), this);
 }
 
+GeometryMapping* ChunkSpace::setMapping(const Matrix& transform, const std::string& path)
+{
+    SmartPointer<GeometryMapping> mapping(new GeometryMapping(this, transform, path, nullptr));
+    if (!mapping->space()) {
+        OV_LOG(Logging::Level::Error, "Chunk", "ChunkSpace::addMapping: No space settings file found in {}\n", path);
+        mapping->condemn();
+        return nullptr;
+    }
+    // The grid is built on a cleared space, and a loading task of the old
+    // folder must never bind under the new mapping.
+    delMapping();
+    OV_LOG(Logging::Level::Debug, "Chunk", "ChunkSpace::setMapping: Setting {} for space [id={}]\n", path, id());
+    adoptGrid(mapping);
+    return mapping.get();
+}
+
 void ChunkSpace::delMapping()
 {
     if (!mapping())

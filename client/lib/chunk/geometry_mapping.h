@@ -2,6 +2,7 @@
 
 #include "cstdmf/matrix.h"
 #include "cstdmf/reference_count.h"
+#include "resmgr/data_section.h"
 
 #include <string>
 
@@ -15,31 +16,43 @@ struct CellRange {
     int maxZ = 0;
 };
 
-// A folder of space content placed into a space at a transform.
+// A folder of space content placed into a space at a transform. Made from
+// the folder's "space.settings"; a folder the space cannot take comes back
+// without a space.
 class GeometryMapping : public SafeReferenceCountBase<StandardDeleter> {
 public:
-    GeometryMapping(BaseChunkSpace* space, const Matrix& transform, std::string path, const CellRange& cells);
+    // Reads settings, or the folder's "space.settings" when it is null. The
+    // space takes the folder's chunk size when it has none yet.
+    GeometryMapping(BaseChunkSpace* space, const Matrix& transform, const std::string& path, DataSectionPtr settings);
+    // A mapping of a known cell range, for spaces built without a folder.
+    GeometryMapping(BaseChunkSpace* space, const Matrix& transform, const std::string& path, const CellRange& cells);
 
-    // Null once the mapping failed or was dropped from its space.
+    // Null when the mapping was refused or its space let it go.
     BaseChunkSpace* space() const { return space_; }
     const Matrix& transform() const { return transform_; }
-    // The folder, ending in "/".
+    const Matrix& inverseTransform() const { return inverseTransform_; }
+    // The folder as given, with '/' appended.
     const std::string& path() const { return path_; }
-    // The folder's last name.
+    // The text after the folder's last separator.
     const std::string& name() const { return name_; }
     const CellRange& cells() const { return cells_; }
+    // The folder's own cell bounds from its settings.
+    const CellRange& folderBounds() const { return folderBounds_; }
 
     bool condemned() const { return condemned_; }
     void condemn() { condemned_ = true; }
-
-protected:
-    void dropSpace() { space_ = nullptr; }
+    // The space is done with the mapping; others holding it see no space.
+    void detachSpace() { space_ = nullptr; }
 
 private:
+    bool place(DataSectionPtr settings);
+
     BaseChunkSpace* space_;
     Matrix transform_;
+    Matrix inverseTransform_;
     std::string path_;
     std::string name_;
     CellRange cells_;
+    CellRange folderBounds_;
     bool condemned_ = false;
 };
