@@ -307,9 +307,11 @@ void BaseChunkSpace::setGridBounds(const BoundingBox& box)
         bounds_ = {{gx0, -kHeight, gz0}, {gx1, kHeight, gz1}};
 }
 
-Chunk* BaseChunkSpace::createChunk(int x, int z, const Matrix& transform)
+Chunk* BaseChunkSpace::createChunk(int x, int z)
 {
-    chunks_.push_back(std::make_unique<Chunk>(x, z, transform));
+    if (!mapping_)
+        return nullptr;
+    chunks_.push_back(std::make_unique<Chunk>(*mapping_, x, z));
     Chunk* chunk = chunks_.back().get();
     column(x, z, true)->chunk = chunk;
     return chunk;

@@ -89,9 +89,9 @@ public:
     // Narrows the space's bounds to box inside the grid; a box larger than
     // the grid is refused, an empty or flat one resets to the whole grid.
     void setGridBounds(const BoundingBox& box);
-    // Makes the chunk of cell (x, z) with its transform and files it in its
-    // column.
-    Chunk* createChunk(int x, int z, const Matrix& transform);
+    // Makes the chunk of cell (x, z) of the mapping and files it in its
+    // column; null without a mapping.
+    Chunk* createChunk(int x, int z);
 
     // Sweeps start..end through the columns and hands the obstacles' hits
     // to visitor. The distance of the last accepted hit, -1 without one.

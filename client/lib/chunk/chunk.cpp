@@ -1,7 +1,11 @@
 #include "chunk/chunk.h"
 
+#include "chunk/base_chunk_space.h"
+#include "chunk/geometry_mapping.h"
 #include "cstdmf/lock_stripe.h"
 #include "cstdmf/log.h"
+#include "cstdmf/matrix_math.h"
+#include "resmgr/ov_resource.h"
 
 #include <cstdio>
 #include <unordered_map>
@@ -14,17 +18,85 @@ std::unordered_map<std::string, const ChunkItemFactory*>* factories = nullptr;
 
 } // namespace
 
-Chunk::Chunk(int x, int z, const Matrix& transform)
-    : identifier_(identifierOf(x, z)), x_(x), z_(z), transform_(transform)
+Chunk::Chunk(GeometryMapping& mapping, int x, int z) : identifier_(identifierOf(x, z)), x_(x), z_(z), mapping_(&mapping)
 {
+    const float s = mapping.space() ? mapping.space()->chunkSize() : 0.f;
+    Matrix place = Matrix::identity();
+    place.setRow(3, {float(x) * s, 0.f, float(z) * s, 1.f});
+    transform_ = place * mapping.transform();
+    if (!invert(transform_, transformInverse_))
+        transformInverse_ = Matrix::identity();
+    worldBounds_ = {{0.f, -10000.f, 0.f}, {s, 10000.f, s}};
+    worldBounds_.transformBy(transform_);
 }
 
 Chunk::~Chunk()
 {
-    LockStripe::Guard guard(this);
-    if (bound_)
+    if (loaded_)
+        unload();
+    else if (bound_)
         for (const auto& item : items_)
             item->toss(nullptr);
+}
+
+std::string Chunk::resourceName() const
+{
+    return mapping_->path() + identifier_ + ".chunk";
+}
+
+bool Chunk::load(LoadingInterface& loading)
+{
+    if (loaded_)
+        return true;
+    loading_ = true;
+    const DataSectionPtr section = OVResource::openSection(resourceName());
+    if (!section) {
+        loading_ = false;
+        loaded_ = true;
+        return false;
+    }
+    const bool itemsLoaded = loadFromSection(section, loading);
+    if (!itemsLoaded)
+        OV_LOG(Logging::Level::Error, "Chunk", "Failed to load chunk {}\n", identifier_);
+    loading_ = false;
+    loaded_ = true;
+    return itemsLoaded && !worldBounds_.isEmpty();
+}
+
+bool Chunk::loadFromSection(const DataSectionPtr& section, LoadingInterface& loading)
+{
+    LockStripe::Guard guard(this);
+    bool good = true;
+    for (int i = 0, n = section->countChildren(); i < n; ++i) {
+        if (loading.isCancelled())
+            break;
+        DataSectionPtr child = section->openChild(i);
+        const std::string name = child->sectionName();
+        const ChunkItemFactory::Result result = createItem(std::move(child), this);
+        if (result.succeeded)
+            continue;
+        good = false;
+        if (result.errorString.empty())
+            OV_LOG(Logging::Level::Error, "Chunk", "Failed to load item {}\n", name);
+        else
+            OV_LOG(Logging::Level::Error, "Chunk", "Failed to load item {}: {}\n", name, result.errorString);
+    }
+    return good;
+}
+
+void Chunk::unload()
+{
+    if (!loaded_)
+        return;
+    bound_ = false;
+    std::vector<SmartPointer<ChunkItem>> items;
+    {
+        LockStripe::Guard guard(this);
+        items.swap(items_);
+        for (const auto& item : items)
+            item->toss(nullptr);
+    }
+    loaded_ = false;
 }
 
 std::string Chunk::identifierOf(int x, int z)

@@ -30,7 +30,7 @@ TEST(BaseChunkSpaceTest, GridOfColumnsFollowsTheMappingsCells)
     EXPECT_EQ(corner.originX, 100.f);
     EXPECT_EQ(corner.originZ, 200.f);
 
-    Chunk* chunk = space.createChunk(-2, 2, Matrix::identity());
+    Chunk* chunk = space.createChunk(-2, 2);
     EXPECT_EQ(space.chunkAtPoint({-150, 0, 250}), chunk);
     EXPECT_EQ(space.chunkAtPoint({-200, 0, 250}), chunk) << "an exact edge floors into cell -2";
     EXPECT_EQ(space.chunkAtPoint({-200.5f, 0, 250}), nullptr) << "outside the grid in x";
@@ -113,7 +113,7 @@ TEST(BaseChunkSpaceTest, ObstaclesAreFiledInTheQuadNodesTheyCover)
 struct CollisionScene : GridSpace {
     CollisionScene()
     {
-        chunk = space->createChunk(0, 0, Matrix::identity());
+        chunk = space->createChunk(0, 0);
         item = new Item;
         item->toss(chunk);
     }
@@ -228,7 +228,7 @@ TEST(BaseChunkSpaceTest, WalkPutsExactNegativeEdgesInTheCellBelow)
 TEST(BaseChunkSpaceTest, FinishLoadingBindsChunksAndTossesTheirItems)
 {
     GridSpace grid;
-    Chunk* chunk = grid.space->createChunk(1, 2, Matrix::identity());
+    Chunk* chunk = grid.space->createChunk(1, 2);
     SmartPointer<Item> item(new Item);
     chunk->addStaticItem(item);
     EXPECT_EQ(item->chunk(), nullptr);
@@ -245,7 +245,7 @@ TEST(BaseChunkSpaceTest, FinishLoadingBindsChunksAndTossesTheirItems)
 TEST(BaseChunkSpaceTest, ACondemnedMappingBindsNothing)
 {
     GridSpace grid;
-    Chunk* chunk = grid.space->createChunk(0, 0, Matrix::identity());
+    Chunk* chunk = grid.space->createChunk(0, 0);
     grid.space->mapping()->condemn();
     grid.space->finishLoading();
     EXPECT_FALSE(chunk->isBound());

@@ -29,7 +29,13 @@ TEST(ChunkTest, IdentifierPrintsTheCellAsTwoSixteenBitFields)
 {
     EXPECT_EQ(Chunk::identifierOf(-1, 2), "ffff0002o");
     EXPECT_EQ(Chunk::identifierOf(0x12345, -32768), "23458000o");
-    EXPECT_EQ(Chunk(-1, 2, Matrix::identity()).identifier(), "ffff0002o");
+    chunk_test::GridSpace grid;
+    Chunk* chunk = grid.space->createChunk(-1, 2);
+    EXPECT_EQ(chunk->identifier(), "ffff0002o");
+    EXPECT_EQ(chunk->resourceName(), "grid/ffff0002o.chunk");
+    EXPECT_EQ(chunk->transform(), chunk_test::translation(-100, 0, 200));
+    EXPECT_EQ(chunk->worldBounds().min, Vector3(-100, -10000, 200));
+    EXPECT_EQ(chunk->worldBounds().max, Vector3(0, 10000, 300));
 }
 
 TEST(ChunkItemFactoryTest, HigherPriorityWinsAndEqualsKeepTheFirst)
@@ -40,8 +46,8 @@ TEST(ChunkItemFactoryTest, HigherPriorityWinsAndEqualsKeepTheFirst)
         ChunkItemFactory high("testKind", 5, &makeItem);
         ChunkItemFactory later("testKind", 5, nullptr);
         EXPECT_EQ(Chunk::factory("testKind"), &high);
-        Chunk chunk(0, 0, Matrix::identity());
-        const auto made = Chunk::createItem(section("testKind"), &chunk);
+        chunk_test::GridSpace grid;
+        const auto made = Chunk::createItem(section("testKind"), grid.space->createChunk(0, 0));
         EXPECT_TRUE(made.succeeded);
         EXPECT_EQ(made.item, lastMade);
     }
@@ -58,8 +64,8 @@ TEST(ChunkItemFactoryTest, MissingCreatorAndMissingFactory)
     EXPECT_EQ(failed.errorString, "No item factory found for section 'model'");
     EXPECT_EQ(bare.create(nullptr, nullptr).errorString, "No item factory found for section <unknown>");
 
-    Chunk chunk(0, 0, Matrix::identity());
-    const auto skipped = Chunk::createItem(section("noSuchKind"), &chunk);
+    chunk_test::GridSpace grid;
+    const auto skipped = Chunk::createItem(section("noSuchKind"), grid.space->createChunk(0, 0));
     EXPECT_TRUE(skipped.succeeded);
     EXPECT_EQ(skipped.item, nullptr);
     EXPECT_TRUE(skipped.errorString.empty());
@@ -86,8 +92,8 @@ TEST(ChunkItemTest, WorldTransformAndDefaultBounds)
     EXPECT_TRUE(item.worldBounds().isEmpty());
     item.setTransform(chunk_test::translation(1, 2, 3));
     EXPECT_EQ(item.worldTransform(), chunk_test::translation(1, 2, 3));
-    Chunk chunk(1, 0, chunk_test::translation(100, 0, 0));
-    item.toss(&chunk);
+    chunk_test::GridSpace grid;
+    item.toss(grid.space->createChunk(1, 0));
     EXPECT_EQ(item.worldTransform(), chunk_test::translation(101, 2, 3));
     item.toss(nullptr);
     item.updateWorldBounds();

@@ -79,7 +79,7 @@ TEST(ChunkManagerTest, CameraFollowsSpacesAndBoundChunks)
 {
     ChunkManager& manager = ChunkManager::instance();
     GridSpace grid(30);
-    Chunk* chunk = grid.space->createChunk(0, 1, chunk_test::translation(0, 0, 100));
+    Chunk* chunk = grid.space->createChunk(0, 1);
     const Matrix over = chunk_test::translation(50, 0, 150);
 
     manager.camera(over, grid.space);
