@@ -2,6 +2,8 @@
 
 #include "chunk/chunk.h"
 #include "chunk/chunk_space.h"
+#include "chunk/load_space_task.h"
+#include "cstdmf/bg_task_manager.h"
 #include "cstdmf/log.h"
 
 #include <vector>
@@ -132,4 +134,15 @@ void ChunkManager::camera(const Matrix& transform, const SmartPointer<ChunkSpace
         cameraChunk_ = under;
     if (!cameraChunk_->isBound())
         cameraChunk_ = nullptr;
+}
+
+SmartPointer<LoadSpaceTask> ChunkManager::createLoadSpaceTask(const SmartPointer<ChunkSpace>& space,
+                                                              std::function<void()> onLoaded)
+{
+    return new LoadSpaceTask(space, std::move(onLoaded), loadContext_);
+}
+
+TaskManager* ChunkManager::taskManager() const
+{
+    return tasks_ ? tasks_ : BgTaskManager::instance();
 }

@@ -6,11 +6,15 @@
 #include "resmgr/data_section.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 
+class BinarySpaceLoader;
 class Chunk;
 class ChunkSpace;
+class LoadSpaceTask;
+class TaskManager;
 
 // The process-wide registry of chunk spaces: spaces by id, the camera and
 // the space and chunk it is in, and the switches that choose how space
@@ -44,6 +48,19 @@ public:
     // chunk the camera stands in.
     void camera(const Matrix& transform, const SmartPointer<ChunkSpace>& space);
 
+    // A task that loads the space's content and then calls onLoaded (may
+    // be empty) on the main thread.
+    SmartPointer<LoadSpaceTask> createLoadSpaceTask(const SmartPointer<ChunkSpace>& space,
+                                                    std::function<void()> onLoaded);
+
+    // The background workers loading tasks run on: the one installed, else
+    // the general background task manager.
+    TaskManager* taskManager() const;
+    void setTaskManager(TaskManager* tasks) { tasks_ = tasks; }
+    // The reader of binary space content (null for none); not owned.
+    BinarySpaceLoader* binaryLoader() const { return binaryLoader_; }
+    void setBinaryLoader(BinarySpaceLoader* loader) { binaryLoader_ = loader; }
+
     // Installs the services of the systems above (null for none); not owned.
     void setWorldServices(ChunkWorldServices* services) { services_ = services; }
 
@@ -76,4 +93,6 @@ private:
     std::unique_ptr<forest::ForestSystem> forestSystem_;
     void* loadContext_ = nullptr;
     ChunkWorldServices* services_ = nullptr;
+    TaskManager* tasks_ = nullptr;
+    BinarySpaceLoader* binaryLoader_ = nullptr;
 };

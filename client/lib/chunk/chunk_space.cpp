@@ -1,7 +1,9 @@
 #include "chunk/chunk_space.h"
 
 #include "chunk/chunk_manager.h"
+#include "chunk/load_space_task.h"
 #include "cstdmf/log.h"
+#include "cstdmf/task_manager.h"
 
 ChunkSpace::ChunkSpace(uint32_t id) : BaseChunkSpace(id)
 {
@@ -15,9 +17,10 @@ ChunkSpace::~ChunkSpace()
         delMapping();
     // Only our own entry: a second space made for a taken id never entered.
     ChunkManager::instance().leaveSpace(id(), this);
+    dropLoadingTask();
 }
 
-GeometryMapping* ChunkSpace::setMapping(const Matrix& transform, const std::string& path)
+GeometryMapping* ChunkSpace::setMapping(const Matrix& transform, const std::string& path, bool loadNow)
 {
     SmartPointer<GeometryMapping> mapping(new GeometryMapping(this, transform, path, nullptr));
     if (!mapping->space()) {
@@ -30,7 +33,38 @@ GeometryMapping* ChunkSpace::setMapping(const Matrix& transform, const std::stri
     delMapping();
     OV_LOG(Logging::Level::Debug, "Chunk", "ChunkSpace::setMapping: Setting {} for space [id={}]\n", path, id());
     adoptGrid(mapping);
+    if (loadNow)
+        startLoading(nullptr);
     return mapping.get();
+}
+
+void ChunkSpace::startLoading(std::function<void()> onLoaded)
+{
+    if (loadingTask_ || loaded_ || !mapping())
+        return;
+    loadingTask_ = ChunkManager::instance().createLoadSpaceTask(this, std::move(onLoaded));
+    TaskManager* tasks = ChunkManager::instance().taskManager();
+    if (tasks && tasks->acceptsTasks())
+        tasks->addBackgroundTask(loadingTask_, kLoadingPriority);
+}
+
+void ChunkSpace::dropLoadingTask()
+{
+    std::lock_guard lock(loadingLock_);
+    loadingTask_.reset();
+}
+
+void ChunkSpace::finishLoading()
+{
+    if (!loadingTask_ || loaded_)
+        return;
+    loadingTask_->cancel();
+    dropLoadingTask();
+    if (active_)
+        activateContent();
+    BaseChunkSpace::finishLoading();
+    loaded_ = true;
+    loadingProgress_ = 1.f;
 }
 
 void ChunkSpace::delMapping()
@@ -41,6 +75,12 @@ void ChunkSpace::delMapping()
         ChunkManager::instance().camera(Matrix::identity(), nullptr);
     OV_LOG(Logging::Level::Info, "Chunk", "Deleting space mapping {} [id={}]\n", mapping()->path(), id());
     mapping()->condemn();
+    if (loadingTask_) {
+        if (!loaded_)
+            loadingTask_->cancel();
+        dropLoadingTask();
+    }
     loaded_ = false;
+    loadingProgress_ = 0.f;
     clear();
 }

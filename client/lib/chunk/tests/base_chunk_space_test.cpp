@@ -232,7 +232,7 @@ TEST(BaseChunkSpaceTest, FinishLoadingBindsChunksAndTossesTheirItems)
     SmartPointer<Item> item(new Item);
     chunk->addStaticItem(item);
     EXPECT_EQ(item->chunk(), nullptr);
-    grid.space->finishLoading();
+    grid.space->BaseChunkSpace::finishLoading();
     EXPECT_TRUE(chunk->isBound());
     EXPECT_EQ(item->chunk(), chunk);
     SmartPointer<Item> late(new Item);
@@ -247,7 +247,7 @@ TEST(BaseChunkSpaceTest, ACondemnedMappingBindsNothing)
     GridSpace grid;
     Chunk* chunk = grid.space->createChunk(0, 0);
     grid.space->mapping()->condemn();
-    grid.space->finishLoading();
+    grid.space->BaseChunkSpace::finishLoading();
     EXPECT_FALSE(chunk->isBound());
 }
 

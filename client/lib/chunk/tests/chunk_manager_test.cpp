@@ -87,7 +87,7 @@ TEST(ChunkManagerTest, CameraFollowsSpacesAndBoundChunks)
     EXPECT_EQ(manager.cameraTransform(), over);
     EXPECT_EQ(manager.cameraChunk(), nullptr) << "the chunk is not bound yet";
 
-    grid.space->finishLoading();
+    grid.space->BaseChunkSpace::finishLoading();
     manager.camera(over, grid.space);
     EXPECT_EQ(manager.cameraChunk(), chunk);
 

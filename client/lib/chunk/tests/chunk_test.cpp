@@ -42,7 +42,7 @@ protected:
         root_.write("sp/00010000o.chunk", "<root><testBox/><mystery/><testBox/></root>");
         OVResource::init(root_.path().string(), false);
         space_ = ChunkManager::instance().space(70, true);
-        ASSERT_NE(space_->setMapping(Matrix::identity(), "sp"), nullptr);
+        ASSERT_NE(space_->setMapping(Matrix::identity(), "sp", false), nullptr);
     }
     void TearDown() override
     {
@@ -103,7 +103,7 @@ TEST_F(ChunkLoadTest, BindingTossesItemsInAndUnloadTossesThemOut)
     chunk->load(progress);
     const SmartPointer<ChunkItem> first = chunk->items()[0];
     EXPECT_EQ(first->chunk(), nullptr);
-    space_->finishLoading();
+    space_->BaseChunkSpace::finishLoading();
     EXPECT_EQ(first->chunk(), chunk);
     chunk->unload();
     EXPECT_EQ(first->chunk(), nullptr);

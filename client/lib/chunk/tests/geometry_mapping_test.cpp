@@ -115,27 +115,27 @@ TEST_F(GeometryMappingTest, PathAndName)
 TEST_F(GeometryMappingTest, SetMappingBuildsTheGridOrRefuses)
 {
     OVTest::AppLogCapture log;
-    EXPECT_EQ(space_->setMapping(Matrix::identity(), "missing"), nullptr);
+    EXPECT_EQ(space_->setMapping(Matrix::identity(), "missing", false), nullptr);
     EXPECT_EQ(space_->mapping(), nullptr);
     ASSERT_FALSE(log.records().empty());
     EXPECT_EQ(log.records().back().text, "ChunkSpace::addMapping: No space settings file found in missing\n");
     EXPECT_EQ(log.records().back().level, Logging::Level::Error);
 
-    GeometryMapping* wide = space_->setMapping(Matrix::identity(), "wide");
+    GeometryMapping* wide = space_->setMapping(Matrix::identity(), "wide", false);
     ASSERT_NE(wide, nullptr);
     EXPECT_EQ(space_->mapping().get(), wide);
     EXPECT_EQ(space_->columns().size(), 24u);
 
     // A second folder replaces the first on a cleared grid.
     SmartPointer<GeometryMapping> old(wide);
-    GeometryMapping* plain = space_->setMapping(Matrix::identity(), "plain");
+    GeometryMapping* plain = space_->setMapping(Matrix::identity(), "plain", false);
     ASSERT_NE(plain, nullptr);
     EXPECT_TRUE(old->condemned());
     EXPECT_EQ(old->space(), nullptr);
     EXPECT_EQ(space_->columns().size(), 1u);
 
     // A refused folder leaves the mapping held.
-    EXPECT_EQ(space_->setMapping(Matrix::identity(), "half"), nullptr);
+    EXPECT_EQ(space_->setMapping(Matrix::identity(), "half", false), nullptr);
     EXPECT_EQ(space_->mapping().get(), plain);
 }
 
