@@ -8,6 +8,15 @@
 
 #include <vector>
 
+namespace {
+bool managerGone = false;
+}
+
+bool ChunkManager::exists()
+{
+    return !managerGone;
+}
+
 ChunkManager& ChunkManager::instance()
 {
     static ChunkManager manager;
@@ -19,6 +28,8 @@ ChunkManager::ChunkManager() = default;
 ChunkManager::~ChunkManager()
 {
     fini();
+    cameraSpace_.reset();
+    managerGone = true;
 }
 
 bool ChunkManager::init(std::unique_ptr<forest::ForestSystem> forestSystem, DataSectionPtr config, void* loadContext)

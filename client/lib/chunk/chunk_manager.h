@@ -26,6 +26,9 @@ public:
     static constexpr uint32_t kFirstLocalSpaceId = 0x40000000;
 
     static ChunkManager& instance();
+    // False once the manager was destroyed at process exit, for spaces that
+    // outlive it.
+    static bool exists();
 
     ChunkManager(const ChunkManager&) = delete;
     ChunkManager& operator=(const ChunkManager&) = delete;

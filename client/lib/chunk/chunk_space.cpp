@@ -16,7 +16,8 @@ ChunkSpace::~ChunkSpace()
     if (mapping())
         delMapping();
     // Only our own entry: a second space made for a taken id never entered.
-    ChunkManager::instance().leaveSpace(id(), this);
+    if (ChunkManager::exists())
+        ChunkManager::instance().leaveSpace(id(), this);
     dropLoadingTask();
 }
 
@@ -71,7 +72,7 @@ void ChunkSpace::delMapping()
 {
     if (!mapping())
         return;
-    if (active_)
+    if (active_ && ChunkManager::exists())
         ChunkManager::instance().camera(Matrix::identity(), nullptr);
     OV_LOG(Logging::Level::Info, "Chunk", "Deleting space mapping {} [id={}]\n", mapping()->path(), id());
     mapping()->condemn();

@@ -133,3 +133,25 @@ TEST(ChunkManagerTest, InitReadsTheSwitchesAndFiniReleasesEverything)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ChunkManagerExitTest, TeardownAtExitReleasesWhatIsLeft)
+{
+    EXPECT_EXIT(
+        {
+            ChunkManager& manager = ChunkManager::instance();
+            manager.init(nullptr, nullptr, nullptr);
+            // One space the camera holds, one held by a static.
+            static SmartPointer<ChunkSpace> survivor;
+            chunk_test::GridSpace held(50);
+            survivor = ChunkManager::instance().space(51, true);
+            survivor->setChunkSize(100.f);
+            survivor->setMappingGrid(new GeometryMapping(survivor.get(), Matrix::identity(), "s", {0, 0, 0, 0}));
+            manager.setCameraSpace(held.space);
+            std::exit(manager.initialised() ? 3 : 4);
+        },
+        ::testing::ExitedWithCode(3), "");
+}
+
+} // namespace
