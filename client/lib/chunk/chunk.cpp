@@ -1,6 +1,6 @@
 #include "chunk/chunk.h"
 
-#include "chunk/base_chunk_space.h"
+#include "chunk/client_chunk_space.h"
 #include "chunk/geometry_mapping.h"
 #include "cstdmf/lock_stripe.h"
 #include "cstdmf/log.h"
@@ -18,7 +18,9 @@ std::unordered_map<std::string, const ChunkItemFactory*>* factories = nullptr;
 
 } // namespace
 
-Chunk::Chunk(GeometryMapping& mapping, int x, int z) : identifier_(identifierOf(x, z)), x_(x), z_(z), mapping_(&mapping)
+Chunk::Chunk(GeometryMapping& mapping, int x, int z)
+    : identifier_(identifierOf(x, z)), x_(x), z_(z), mapping_(&mapping),
+      space_(dynamic_cast<ClientChunkSpace*>(mapping.space()))
 {
     const float s = mapping.space() ? mapping.space()->chunkSize() : 0.f;
     Matrix place = Matrix::identity();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class ClientChunkSpace;
 class GeometryMapping;
 
 // One cell of a space's grid with the items loaded into it. Items join the
@@ -61,6 +62,8 @@ public:
     int x() const { return x_; }
     int z() const { return z_; }
     GeometryMapping& mapping() const { return *mapping_; }
+    // The space of the mapping when the chunk was made.
+    ClientChunkSpace* space() const { return space_; }
     const Matrix& transform() const { return transform_; }
     const Matrix& transformInverse() const { return transformInverse_; }
     const BoundingBox& worldBounds() const { return worldBounds_; }
@@ -80,6 +83,7 @@ private:
     int x_;
     int z_;
     GeometryMapping* mapping_;
+    ClientChunkSpace* space_;
     bool loading_ = false;
     bool loaded_ = false;
     bool bound_ = false;

@@ -1,6 +1,7 @@
 #include "chunk/chunk_item.h"
 
 #include "chunk/chunk.h"
+#include "chunk/client_chunk_space.h"
 #include "cstdmf/log.h"
 #include "cstdmf/matrix_math.h"
 
@@ -26,6 +27,18 @@ void ChunkItem::updateWorldBounds()
         }
     }
     worldBounds_ = box;
+}
+
+void ChunkItem::toss(Chunk* chunk)
+{
+    if (wantFlags_ & kWantsTick) {
+        SmartPointer<ChunkItem> self(this);
+        if (chunk && chunk->space())
+            chunk->space()->addTickingItem(*this);
+        else if (!chunk && chunk_ && chunk_->space())
+            chunk_->space()->removeTickingItem(*this);
+    }
+    chunk_ = chunk;
 }
 
 Matrix ChunkItem::worldTransform() const

@@ -26,7 +26,9 @@ public:
     ChunkItem(const ChunkItem&) = delete;
     ChunkItem& operator=(const ChunkItem&) = delete;
 
-    virtual void toss(Chunk* chunk) { chunk_ = chunk; }
+    // Enters chunk (leaves the old one with null); a ticking item joins or
+    // leaves its space's ticking items.
+    virtual void toss(Chunk* chunk);
     virtual void tick(float /*dTime*/) {}
     // Recomputes worldBounds; the default is the unit box around the origin
     // under the item's transform.

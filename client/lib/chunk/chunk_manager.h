@@ -66,6 +66,7 @@ public:
 
     // Installs the services of the systems above (null for none); not owned.
     void setWorldServices(ChunkWorldServices* services) { services_ = services; }
+    ChunkWorldServices* worldServices() const { return services_; }
 
     const SmartPointer<ChunkSpace>& cameraSpace() const { return cameraSpace_; }
     Chunk* cameraChunk() const { return cameraChunk_; }

@@ -5,7 +5,7 @@
 #include "cstdmf/log.h"
 #include "cstdmf/task_manager.h"
 
-ChunkSpace::ChunkSpace(uint32_t id) : BaseChunkSpace(id)
+ChunkSpace::ChunkSpace(uint32_t id) : ClientChunkSpace(id)
 {
     ChunkManager::instance().enterSpace(id, this);
 }
@@ -13,8 +13,8 @@ ChunkSpace::ChunkSpace(uint32_t id) : BaseChunkSpace(id)
 ChunkSpace::~ChunkSpace()
 {
     OV_LOG(Logging::Level::Info, "Chunk", "Space final cleanup [id={}]\n", id());
-    if (mapping())
-        delMapping();
+    // No leak check: it would hold the space being destroyed.
+    removeMapping();
     // Only our own entry: a second space made for a taken id never entered.
     if (ChunkManager::exists())
         ChunkManager::instance().leaveSpace(id(), this);
@@ -63,15 +63,21 @@ void ChunkSpace::finishLoading()
     dropLoadingTask();
     if (active_)
         activateContent();
-    BaseChunkSpace::finishLoading();
+    ClientChunkSpace::finishLoading();
     loaded_ = true;
     loadingProgress_ = 1.f;
 }
 
 void ChunkSpace::delMapping()
 {
+    if (removeMapping())
+        reportLeaks();
+}
+
+bool ChunkSpace::removeMapping()
+{
     if (!mapping())
-        return;
+        return false;
     if (active_ && ChunkManager::exists())
         ChunkManager::instance().camera(Matrix::identity(), nullptr);
     OV_LOG(Logging::Level::Info, "Chunk", "Deleting space mapping {} [id={}]\n", mapping()->path(), id());
@@ -84,4 +90,5 @@ void ChunkSpace::delMapping()
     loaded_ = false;
     loadingProgress_ = 0.f;
     clear();
+    return true;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chunk/base_chunk_space.h"
+#include "chunk/client_chunk_space.h"
 
 #include <atomic>
 #include <cstdint>
@@ -13,7 +13,7 @@ class LoadSpaceTask;
 // The concrete space: binds a folder's content to the space, loads it in
 // the background and switches it on and off as the camera enters and
 // leaves. Spaces are made only by ChunkManager::space.
-class ChunkSpace : public BaseChunkSpace {
+class ChunkSpace : public ClientChunkSpace {
 public:
     // The priority of loading tasks among background work.
     static constexpr int32_t kLoadingPriority = 64;
@@ -48,6 +48,8 @@ public:
 
 private:
     void dropLoadingTask();
+    // Removes the mapping without the leak check; false without one.
+    bool removeMapping();
 
     std::recursive_mutex loadingLock_;
     SmartPointer<LoadSpaceTask> loadingTask_;

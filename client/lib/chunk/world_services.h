@@ -17,6 +17,20 @@ public:
 
 } // namespace forest
 
+#include <cstdint>
+#include <memory>
+
+// A space's scene graph as the space sees it: made by the scene-graph
+// manager, switched with the camera, checked for leaks after a clear.
+class SpaceSceneGraph {
+public:
+    virtual ~SpaceSceneGraph() = default;
+    virtual uint16_t nodeCount() const = 0;
+    virtual void setActive(bool active) = 0;
+    // Logs what the graph still holds.
+    virtual void debugReport() const = 0;
+};
+
 class ChunkWorldServices {
 public:
     virtual ~ChunkWorldServices() = default;
@@ -25,4 +39,7 @@ public:
     virtual bool cameraNearPlane(float& distance) const = 0;
     // Lets the effect system drop effects that finished playing.
     virtual void removeFinishedEffects() = 0;
+    // A new scene graph of `nodes` nodes for a space; null without a
+    // scene-graph manager.
+    virtual std::unique_ptr<SpaceSceneGraph> createSceneGraph(uint32_t /*nodes*/) { return nullptr; }
 };
