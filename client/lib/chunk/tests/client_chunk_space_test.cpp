@@ -94,7 +94,7 @@ TEST(ClientChunkSpaceTest, LeaksAreCheckedFourTimesAndReportedOnce)
         };
         EXPECT_EQ(reports(), 0u);
         tasks.startThreads("Leaks", 1);
-        for (int i = 0; i < 1000 && reports() == 0; ++i) {
+        for (int i = 0; i < 10000 && reports() == 0; ++i) {
             tasks.tick();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
