@@ -152,3 +152,34 @@ TEST(ChunkSpaceTransformTest, MapsTheCameraSpaceGridOntoTheUnitSquare)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ClientChunkSpaceTest, ContentIsSwitchedOnlyWhenTheSpaceIsLoaded)
+{
+    FakeWorld world(1);
+    ChunkManager::instance().setWorldServices(&world);
+    GridSpace grid(98);
+    ChunkManager::instance().setWorldServices(nullptr);
+    auto& graph = static_cast<FakeGraph&>(*grid.space->sceneGraph());
+    TaskManager tasks;
+    ChunkManager::instance().setTaskManager(&tasks);
+
+    ChunkManager::instance().setCameraSpace(grid.space);
+    EXPECT_TRUE(grid.space->isActive());
+    EXPECT_FALSE(graph.active_) << "not loaded yet";
+
+    grid.space->startLoading(nullptr);
+    ASSERT_NE(grid.space->loadingTask(), nullptr);
+    grid.space->finishLoading();
+    EXPECT_TRUE(graph.active_) << "the camera space activates when it finishes loading";
+
+    ChunkManager::instance().setCameraSpace(grid.space);
+    EXPECT_TRUE(graph.active_) << "the same camera space again changes nothing";
+    ChunkManager::instance().camera(Matrix::identity(), nullptr);
+    EXPECT_FALSE(graph.active_);
+    EXPECT_FALSE(grid.space->isActive());
+    ChunkManager::instance().setTaskManager(nullptr);
+}
+
+} // namespace
