@@ -290,6 +290,10 @@ float flattenHeight(float height, float minHeight)
         return height;
     }
     const float sum = 1.f + (height - minHeight) * k;
+    if (!(sum > 0.f)) {
+        // Past the reach of a negative coefficient the logarithm has no value.
+        return height;
+    }
     return float(double(minHeight) + std::log(double(sum)) / double(k));
 }
 

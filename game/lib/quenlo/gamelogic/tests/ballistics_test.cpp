@@ -222,6 +222,12 @@ TEST(BallisticTrajectory, FlatteningAndItsInverse)
     EXPECT_EQ(unflattenHeight(7.5f), 7.5f);
     flatteningCoefficient = std::nanf("");
     EXPECT_EQ(flattenHeight(7.5f, 0.f), 7.5f);
+    // A negative coefficient stretches heights up to where the logarithm
+    // has no value; beyond it the height stays as it is, never NaN.
+    flatteningCoefficient = -0.5f;
+    EXPECT_FLOAT_EQ(flattenHeight(1.f, 0.f), float(std::log(0.5) / -0.5));
+    EXPECT_EQ(flattenHeight(2.f, 0.f), 2.f);
+    EXPECT_EQ(flattenHeight(3.f, 0.f), 3.f);
 }
 
 TEST(BallisticTrajectory, BendMovesTheStartOntoTheShooterAndThePathThroughTheTarget)
