@@ -33,6 +33,7 @@ struct LocalPreferences {
     DevicePreferences device;
     int32_t graphicsPreset = 6; // USER
     int32_t maxFrameRate = 0;   // no limit
+    float uiScale = 0.f;        // 0 or less: automatic
     // The root section the scripts receive.
     DataSectionPtr root;
 
