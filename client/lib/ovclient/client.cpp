@@ -32,13 +32,6 @@ constexpr int kSmSwapButton = 23;
 
 } // namespace
 
-void ClientEventSystem::dropFocusAndKeys()
-{
-    setInputActive(false);
-    releaseAllKeys();
-    processEvents();
-}
-
 Client::Client(App& app, TaskGroupFactory makeTasks) : app_(app), makeTasks_(std::move(makeTasks))
 {
     currentClient = this;
@@ -164,7 +157,7 @@ void Client::runStartupScreen(const std::atomic<bool>& done)
             app_.hideWindow()();
         }
         pumpStartupMessages();
-        events_.processEvents();
+        events_.peekEvents(true);
         const double elapsedMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         const int sleepMs = static_cast<int>(kStartupFrameMs - elapsedMs);
         if (sleepMs > 0) {
