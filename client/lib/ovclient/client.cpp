@@ -6,10 +6,13 @@
 #include "cstdmf/error_message.h"
 #include "cstdmf/log.h"
 #include "cstdmf/processor_count.h"
+#include "ovclient/client_cfg.h"
+#include "ovclient/loading_screen.h"
 #include "ovclient/local_preferences.h"
 #include "ovclient/main_window_proc.h"
 #include "ovclient/personality_start.h"
 #include "ovclient/resource_initializer.h"
+#include "ovclient/ui_scale.h"
 #include "platform/platformmanager/platform_manager.h"
 #include "pyscript/script.h"
 #include "resmgr/ov_resource.h"
@@ -149,7 +152,12 @@ void Client::drawParams(FrameDescription& description, bool drawWorld)
 
 void Client::runStartupScreen(const std::atomic<bool>& done)
 {
-    // Without a loading screen the start-up screen ends with the job.
+    // No HTML UI on this platform: the loading screen holds no view, and
+    // the start-up screen ends with the job.
+    loadingScreen_.reset();
+    loadingScreen_ = std::make_unique<LoadingScreen>(
+        nullptr, events_, LocalPreferences::instance(), LoadingScreenConfig::read(app_.config()),
+        LoadingScreenHost::current(), app_.forcePromoFlow, effectiveUiScale(), clientGlobals().offline);
     using Clock = std::chrono::steady_clock;
     while (!done.load()) {
         const auto start = Clock::now();

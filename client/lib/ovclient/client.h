@@ -15,6 +15,7 @@
 #include "ovapp/maintasks/script_app.h"
 #include "ovapp/module.h"
 #include "ovclient/client_event_system.h"
+#include "ovclient/loading_screen.h"
 
 namespace OV {
 
@@ -60,6 +61,7 @@ private:
     void pumpStartupMessages();
 
     ClientEventSystem events_;
+    std::unique_ptr<LoadingScreen> loadingScreen_;
     App& app_;
     TaskGroupFactory makeTasks_;
     bool manyCores_ = false;

@@ -34,6 +34,7 @@ struct LocalPreferences {
     int32_t graphicsPreset = 6; // USER
     int32_t maxFrameRate = 0;   // no limit
     float uiScale = 0.f;        // 0 or less: automatic
+    bool skipVideo = false;     // no start-up video
     // The root section the scripts receive.
     DataSectionPtr root;
 
