@@ -38,6 +38,9 @@ struct LocalPreferences {
     // The root section the scripts receive.
     DataSectionPtr root;
 
+    // Writes the preferences file; false when it was not written.
+    bool save();
+
     static LocalPreferences& instance();
 };
 
