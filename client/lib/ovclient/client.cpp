@@ -7,6 +7,7 @@
 #include "cstdmf/log.h"
 #include "cstdmf/processor_count.h"
 #include "ovclient/client_cfg.h"
+#include "ovclient/client_settings.h"
 #include "ovclient/loading_screen.h"
 #include "ovclient/local_preferences.h"
 #include "ovclient/main_window_proc.h"
@@ -39,6 +40,7 @@ Client::Client(App& app, TaskGroupFactory makeTasks) : app_(app), makeTasks_(std
 {
     currentClient = this;
     manyCores_ = Concurrency::physicalCoreCount() > 3;
+    initLocalization();
 }
 
 Client::~Client()
