@@ -14,6 +14,7 @@
 #include "ovclient/personality_start.h"
 #include "ovclient/resource_initializer.h"
 #include "ovclient/ui_scale.h"
+#include "ovclient/url_config.h"
 #include "platform/platformmanager/platform_manager.h"
 #include "pyscript/script.h"
 #include "resmgr/ov_resource.h"
@@ -203,6 +204,8 @@ void Client::fini()
 
 void Client::postFini()
 {
+    // The URL table the server selection loaded ends with the client.
+    UrlConfig::release();
     if (currentClient == this) {
         currentClient = nullptr;
     }

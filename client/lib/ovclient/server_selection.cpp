@@ -8,6 +8,7 @@
 #include "ovclient/local_preferences.h"
 #include "ovclient/resource_initializer.h"
 #include "ovclient/stored_credentials.h"
+#include "ovclient/url_config.h"
 #include "platform/platformmanager/platform_manager.h"
 #include "resmgr/ov_resource.h"
 
@@ -56,6 +57,7 @@ ServerSelectionHost ServerSelectionHost::current()
     if (const platform::PlatformManager* manager = platform::PlatformManager::instance()) {
         host.platformType = manager->type();
     }
+    host.fetchUrlData = [] { OV::fetchUrlData(); };
     // No hosts list and no dialog kit on this platform: the dialog is the
     // headless one, which answers with cancel.
     return host;
