@@ -46,6 +46,8 @@ struct EventRecord {
     enum Kind : uint8_t { Key = 0, Mouse = 1, Axis = 2, Focus = 3 };
 
     Kind kind = Key;
+    // Taken by the interface layer already; not offered to it again.
+    bool handled = false;
     union {
         KeyEvent key;
         MouseEvent mouse;
@@ -109,6 +111,8 @@ public:
     void setWantClientCursorPositions(bool want) { wantClientPositions_ = want; }
 
 protected:
+    void rememberCursor(Vector2 position) { cursorPosition_ = position; }
+
     std::vector<EventRecord> queue_;
 
 private:

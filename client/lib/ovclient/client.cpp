@@ -6,10 +6,15 @@
 #include "cstdmf/error_message.h"
 #include "cstdmf/log.h"
 #include "cstdmf/processor_count.h"
+#include "ovclient/client_cfg.h"
+#include "ovclient/client_settings.h"
+#include "ovclient/loading_screen.h"
 #include "ovclient/local_preferences.h"
 #include "ovclient/main_window_proc.h"
 #include "ovclient/personality_start.h"
 #include "ovclient/resource_initializer.h"
+#include "ovclient/ui_scale.h"
+#include "ovclient/url_config.h"
 #include "platform/platformmanager/platform_manager.h"
 #include "pyscript/script.h"
 #include "resmgr/ov_resource.h"
@@ -32,17 +37,11 @@ constexpr int kSmSwapButton = 23;
 
 } // namespace
 
-void ClientEventSystem::dropFocusAndKeys()
-{
-    setInputActive(false);
-    releaseAllKeys();
-    processEvents();
-}
-
 Client::Client(App& app, TaskGroupFactory makeTasks) : app_(app), makeTasks_(std::move(makeTasks))
 {
     currentClient = this;
     manyCores_ = Concurrency::physicalCoreCount() > 3;
+    initLocalization();
 }
 
 Client::~Client()
@@ -156,7 +155,12 @@ void Client::drawParams(FrameDescription& description, bool drawWorld)
 
 void Client::runStartupScreen(const std::atomic<bool>& done)
 {
-    // Without a loading screen the start-up screen ends with the job.
+    // No HTML UI on this platform: the loading screen holds no view, and
+    // the start-up screen ends with the job.
+    loadingScreen_.reset();
+    loadingScreen_ = std::make_unique<LoadingScreen>(
+        nullptr, events_, LocalPreferences::instance(), LoadingScreenConfig::read(app_.config()),
+        LoadingScreenHost::current(), app_.forcePromoFlow, effectiveUiScale(), clientGlobals().offline);
     using Clock = std::chrono::steady_clock;
     while (!done.load()) {
         const auto start = Clock::now();
@@ -164,7 +168,7 @@ void Client::runStartupScreen(const std::atomic<bool>& done)
             app_.hideWindow()();
         }
         pumpStartupMessages();
-        events_.processEvents();
+        events_.peekEvents(true);
         const double elapsedMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         const int sleepMs = static_cast<int>(kStartupFrameMs - elapsedMs);
         if (sleepMs > 0) {
@@ -200,6 +204,8 @@ void Client::fini()
 
 void Client::postFini()
 {
+    // The URL table the server selection loaded ends with the client.
+    UrlConfig::release();
     if (currentClient == this) {
         currentClient = nullptr;
     }

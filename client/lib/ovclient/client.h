@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "input/event_system.h"
 #include "ovapp/app.h"
 #include "ovapp/maintasks/script_app.h"
 #include "ovapp/module.h"
+#include "ovclient/client_event_system.h"
+#include "ovclient/loading_screen.h"
 
 namespace OV {
 
@@ -28,16 +29,6 @@ struct ClientTaskHooks {
 // Builds the eleven main-loop tasks in their group order; the program wires
 // the client's task set in (its tasks sit above this module).
 using TaskGroupFactory = std::function<std::unique_ptr<IMainLoopTasks>(App&, ClientTaskHooks&)>;
-
-// The client's input events, as the frame and the start-up screen use them.
-class ClientEventSystem final : public EventSystem, public FrameEvents {
-public:
-    void process() override { processEvents(); }
-    void peek() override { processEvents(false); }
-    bool hasInputFocus() const override { return inputActive(); }
-    void queueFocusLost() override { pushFocusEvent(FocusChange::Lost); }
-    void dropFocusAndKeys() override;
-};
 
 class Client final : public Module {
 public:
@@ -70,6 +61,7 @@ private:
     void pumpStartupMessages();
 
     ClientEventSystem events_;
+    std::unique_ptr<LoadingScreen> loadingScreen_;
     App& app_;
     TaskGroupFactory makeTasks_;
     bool manyCores_ = false;

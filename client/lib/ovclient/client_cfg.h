@@ -58,6 +58,8 @@ struct ClientGlobals {
     std::string offlineWeather;
     std::optional<std::array<float, 3>> offlineSpawnPoint;
     std::optional<std::array<float, 3>> offlineSpawnDirection;
+    // The login values differ from those the scripts saw last time.
+    bool loginCredentialsChanged = false;
 };
 
 ClientGlobals& clientGlobals();

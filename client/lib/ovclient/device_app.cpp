@@ -9,6 +9,7 @@
 #include "cstdmf/string_conversion.h"
 #include "locale/translator.h"
 #include "moo/render_context.h"
+#include "ovclient/graphics_presets.h"
 #include "win32/win32.h"
 #include "windowing/window_controller.h"
 
@@ -78,6 +79,11 @@ bool DeviceApp::init()
     DevicePreferences& device = preferences_.device;
     if (device.monitorIndex < 0 || device.monitorIndex >= controller_.monitorTracker().monitorCount()) {
         device.monitorIndex = device.monitorIndexDefault;
+    }
+    // The options of the preset chosen last time; the user's own
+    // combination is already what the settings were loaded with.
+    if (preferences_.graphicsPreset != kUserPreset) {
+        setPreferredPreset(preferences_.graphicsPreset);
     }
     placeWindow();
     const bool ok = createDevice();

@@ -1,5 +1,6 @@
 #include "ovclient/local_preferences.h"
 
+#include "cstdmf/log.h"
 #include "resmgr/xml_section.h"
 
 namespace OV {
@@ -12,6 +13,13 @@ LocalPreferences& LocalPreferences::instance()
         return made;
     }();
     return preferences;
+}
+
+bool LocalPreferences::save()
+{
+    // The preferences live in memory until the preferences store exists.
+    OV_LOGF(Logging::Level::Notice, nullptr, "preferences not saved: no preferences store yet\n");
+    return false;
 }
 
 } // namespace OV

@@ -33,8 +33,13 @@ struct LocalPreferences {
     DevicePreferences device;
     int32_t graphicsPreset = 6; // USER
     int32_t maxFrameRate = 0;   // no limit
+    float uiScale = 0.f;        // 0 or less: automatic
+    bool skipVideo = false;     // no start-up video
     // The root section the scripts receive.
     DataSectionPtr root;
+
+    // Writes the preferences file; false when it was not written.
+    bool save();
 
     static LocalPreferences& instance();
 };

@@ -3,6 +3,7 @@
 #include "input/event_converter.h"
 #include "ovapp/app.h"
 #include "ovclient/client.h"
+#include "ovclient/server_selection.h"
 #include "windowing/win32_window.h"
 
 namespace OV {
@@ -11,6 +12,8 @@ namespace {
 // Messages and codes the window system stand-in does not name.
 constexpr uint32_t kWmContextMenu = 0x007B;
 constexpr uint32_t kWmNcHitTest = 0x0084;
+// The scripts' reconnect request (WM_USER + 201).
+constexpr uint32_t kWmReconnectDialog = 0x0400 + 201;
 constexpr win32::WPARAM kVkF10 = 0x79;
 constexpr win32::LRESULT kHtLeft = 10;
 constexpr win32::LRESULT kHtBottomRight = 17;
@@ -67,6 +70,9 @@ win32::LRESULT mainWindowProc(win32::HWND hwnd, uint32_t message, win32::WPARAM 
         break;
     case kWmContextMenu:
         return 1;
+    case kWmReconnectDialog:
+        // The scripts' reconnect request: asked again, offline not offered.
+        return selectServer(nullptr, "", true, false) ? 1 : 0;
     case kWmNcHitTest: {
         const win32::LRESULT hit = win32::DefWindowProcW(hwnd, message, wParam, lParam);
         // No resizing before the application is initialised.

@@ -27,6 +27,7 @@
 #include "ovclient/main_window_proc.h"
 #include "ovclient/platform_startup.h"
 #include "ovclient/resource_initializer.h"
+#include "ovclient/server_selection.h"
 #include "pyscript/script.h"
 #include "pyscript/script_thread.h"
 #include "resmgr/data_section_census.h"
@@ -305,8 +306,11 @@ int runClient(int argc, const char* const* argv, const TaskGroupFactory& makeTas
     const ResourcesScope resources(cfg.options);
     const DataSectionPtr config = OVResourceInitializer(cfg.options).initConfig();
     platform.init(config);
-    // The server selection comes with the login; until then the client
-    // starts as the scripts configuration says (online or offline).
+    // No server chosen (a cancelled or failed login dialog) ends the start
+    // quietly.
+    if (!selectServer(config, "", false, true)) {
+        return 0;
+    }
     // The crash-report client stays off where the store handles crashes.
     const PYX::Client::Scope crashReports(platform.runsPackagedStore() ? DataSectionPtr() : config);
     // The crash reports name the realms and the installation the platform decided.
