@@ -346,6 +346,13 @@ inline PyCFunction asCFunction(PyCFunctionWithKeywords function)
     return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(function));
 }
 
+// A method table's entry for a method bound through the standard wrapper.
+template <auto Method, FixedString Name, FixedString Category = "Other">
+PyMethodDef methodDef()
+{
+    return {Name.text, asCFunction(&pyMethod<Method, Name, Category>), METH_VARARGS | METH_KEYWORDS, nullptr};
+}
+
 // A module function bound through the standard wrapper, registered in
 // `moduleName` under its script name.
 template <auto Function, FixedString Name, FixedString Category = "Script">

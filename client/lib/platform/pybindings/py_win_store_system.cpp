@@ -319,28 +319,22 @@ private:
     WinStoreSystem* system_;
 };
 
-template <auto Method, Script::FixedString Name>
-constexpr PyMethodDef method()
-{
-    return {Name.text, Script::asCFunction(&Script::pyMethod<Method, Name>), METH_VARARGS | METH_KEYWORDS, nullptr};
-}
-
 PyMethodDef methods[] = {
-    method<&PyWinStoreSystem::isWinStoreAvailable, "isWinStoreAvailable">(),
-    method<&PyWinStoreSystem::signIn, "signIn">(),
-    method<&PyWinStoreSystem::signOut, "signOut">(),
-    method<&PyWinStoreSystem::generateWinStoreIdKey, "generateWinStoreIdKey">(),
-    method<&PyWinStoreSystem::getProductList, "getProductList">(),
-    method<&PyWinStoreSystem::purchaseProduct, "purchaseProduct">(),
-    method<&PyWinStoreSystem::fulfillAll, "fulfillAll">(),
-    method<&PyWinStoreSystem::isUserLoggedIn, "isUserLoggedIn">(),
-    method<&PyWinStoreSystem::getUserRegion, "getUserRegion">(),
-    method<&PyWinStoreSystem::sendReceipt, "sendReceipt">(),
-    method<&PyWinStoreSystem::setMicroStoreUrl, "setMicroStoreUrl">(),
-    method<&PyWinStoreSystem::fulfillLocked, "fulfillLocked">(),
-    method<&PyWinStoreSystem::cancelAllRequests, "cancelAllRequests">(),
-    method<&PyWinStoreSystem::matchUsersAsync, "matchUsersAsync">(),
-    method<&PyWinStoreSystem::lastStoreErrorInfo, "lastStoreErrorInfo">(),
+    Script::methodDef<&PyWinStoreSystem::isWinStoreAvailable, "isWinStoreAvailable">(),
+    Script::methodDef<&PyWinStoreSystem::signIn, "signIn">(),
+    Script::methodDef<&PyWinStoreSystem::signOut, "signOut">(),
+    Script::methodDef<&PyWinStoreSystem::generateWinStoreIdKey, "generateWinStoreIdKey">(),
+    Script::methodDef<&PyWinStoreSystem::getProductList, "getProductList">(),
+    Script::methodDef<&PyWinStoreSystem::purchaseProduct, "purchaseProduct">(),
+    Script::methodDef<&PyWinStoreSystem::fulfillAll, "fulfillAll">(),
+    Script::methodDef<&PyWinStoreSystem::isUserLoggedIn, "isUserLoggedIn">(),
+    Script::methodDef<&PyWinStoreSystem::getUserRegion, "getUserRegion">(),
+    Script::methodDef<&PyWinStoreSystem::sendReceipt, "sendReceipt">(),
+    Script::methodDef<&PyWinStoreSystem::setMicroStoreUrl, "setMicroStoreUrl">(),
+    Script::methodDef<&PyWinStoreSystem::fulfillLocked, "fulfillLocked">(),
+    Script::methodDef<&PyWinStoreSystem::cancelAllRequests, "cancelAllRequests">(),
+    Script::methodDef<&PyWinStoreSystem::matchUsersAsync, "matchUsersAsync">(),
+    Script::methodDef<&PyWinStoreSystem::lastStoreErrorInfo, "lastStoreErrorInfo">(),
     {},
 };
 

@@ -243,27 +243,21 @@ private:
     ZUEpicStore* store_;
 };
 
-template <auto Method, Script::FixedString Name>
-constexpr PyMethodDef method()
-{
-    return {Name.text, Script::asCFunction(&Script::pyMethod<Method, Name>), METH_VARARGS | METH_KEYWORDS, nullptr};
-}
-
 PyMethodDef methods[] = {
-    method<&PyZUEpicStore::getClientCredentialsId, "getClientCredentialsId">(),
-    method<&PyZUEpicStore::logIn, "logIn">(),
-    method<&PyZUEpicStore::logOut, "logOut">(),
-    method<&PyZUEpicStore::fetchAuthToken, "fetchAuthToken">(),
-    method<&PyZUEpicStore::getDisplayName, "getDisplayName">(),
-    method<&PyZUEpicStore::getEpicAccountId, "getEpicAccountId">(),
-    method<&PyZUEpicStore::queryOffers, "queryOffers">(),
-    method<&PyZUEpicStore::checkout, "checkout">(),
-    method<&PyZUEpicStore::cancelAllCallbacks, "cancelAllCallbacks">(),
-    method<&PyZUEpicStore::isAvailable, "isAvailable">(),
-    method<&PyZUEpicStore::unlockAchievement, "unlockAchievement">(),
-    method<&PyZUEpicStore::getAchievement, "getAchievement">(),
-    method<&PyZUEpicStore::ingestStat, "ingestStat">(),
-    method<&PyZUEpicStore::getStat, "getStat">(),
+    Script::methodDef<&PyZUEpicStore::getClientCredentialsId, "getClientCredentialsId">(),
+    Script::methodDef<&PyZUEpicStore::logIn, "logIn">(),
+    Script::methodDef<&PyZUEpicStore::logOut, "logOut">(),
+    Script::methodDef<&PyZUEpicStore::fetchAuthToken, "fetchAuthToken">(),
+    Script::methodDef<&PyZUEpicStore::getDisplayName, "getDisplayName">(),
+    Script::methodDef<&PyZUEpicStore::getEpicAccountId, "getEpicAccountId">(),
+    Script::methodDef<&PyZUEpicStore::queryOffers, "queryOffers">(),
+    Script::methodDef<&PyZUEpicStore::checkout, "checkout">(),
+    Script::methodDef<&PyZUEpicStore::cancelAllCallbacks, "cancelAllCallbacks">(),
+    Script::methodDef<&PyZUEpicStore::isAvailable, "isAvailable">(),
+    Script::methodDef<&PyZUEpicStore::unlockAchievement, "unlockAchievement">(),
+    Script::methodDef<&PyZUEpicStore::getAchievement, "getAchievement">(),
+    Script::methodDef<&PyZUEpicStore::ingestStat, "ingestStat">(),
+    Script::methodDef<&PyZUEpicStore::getStat, "getStat">(),
     {},
 };
 

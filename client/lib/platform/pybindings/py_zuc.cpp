@@ -102,21 +102,15 @@ private:
     KPZApiHelper* helper_;
 };
 
-template <auto Method, Script::FixedString Name>
-constexpr PyMethodDef method()
-{
-    return {Name.text, Script::asCFunction(&Script::pyMethod<Method, Name>), METH_VARARGS | METH_KEYWORDS, nullptr};
-}
-
 PyMethodDef methods[] = {
-    method<&PyZUC::isUserLoggedIn, "isUserLoggedIn">(),
-    method<&PyZUC::getUserName, "getUserName">(),
-    method<&PyZUC::getToken2, "getToken2">(),
-    method<&PyZUC::setToken2, "setToken2">(),
-    method<&PyZUC::generateAuthToken, "generateAuthToken">(),
-    method<&PyZUC::generateAuthTokenAsync, "generateAuthTokenAsync">(),
-    method<&PyZUC::getAsyncStatus, "getAsyncStatus">(),
-    method<&PyZUC::fetchAsyncToken, "fetchAsyncToken">(),
+    Script::methodDef<&PyZUC::isUserLoggedIn, "isUserLoggedIn">(),
+    Script::methodDef<&PyZUC::getUserName, "getUserName">(),
+    Script::methodDef<&PyZUC::getToken2, "getToken2">(),
+    Script::methodDef<&PyZUC::setToken2, "setToken2">(),
+    Script::methodDef<&PyZUC::generateAuthToken, "generateAuthToken">(),
+    Script::methodDef<&PyZUC::generateAuthTokenAsync, "generateAuthTokenAsync">(),
+    Script::methodDef<&PyZUC::getAsyncStatus, "getAsyncStatus">(),
+    Script::methodDef<&PyZUC::fetchAsyncToken, "fetchAsyncToken">(),
     {},
 };
 

@@ -220,26 +220,20 @@ private:
     SteamHold steam_;
 };
 
-template <auto Method, Script::FixedString Name>
-constexpr PyMethodDef method()
-{
-    return {Name.text, Script::asCFunction(&Script::pyMethod<Method, Name>), METH_VARARGS | METH_KEYWORDS, nullptr};
-}
-
 PyMethodDef methods[] = {
-    method<&PyZUSteam::getSteamID, "getSteamID">(),
-    method<&PyZUSteam::getAppID, "getAppID">(),
-    method<&PyZUSteam::getPersonaName, "getPersonaName">(),
-    method<&PyZUSteam::getAuthSessionTicket, "getAuthSessionTicket">(),
-    method<&PyZUSteam::isSteamAvailable, "isSteamAvailable">(),
-    method<&PyZUSteam::isTicketValid, "isTicketValid">(),
-    method<&PyZUSteam::beginAuthSession, "beginAuthSession">(),
-    method<&PyZUSteam::endAuthSession, "endAuthSession">(),
-    method<&PyZUSteam::setSteamWSAuthToken, "setSteamWSAuthToken">(),
-    method<&PyZUSteam::getFriendsList, "getFriendsList">(),
-    method<&PyZUSteam::getUserRestrictions, "getUserRestrictions">(),
-    method<&PyZUSteam::replyToFriendMessage, "replyToFriendMessage">(),
-    method<&PyZUSteam::replyToFriendMessageByID, "replyToFriendMessageByID">(),
+    Script::methodDef<&PyZUSteam::getSteamID, "getSteamID">(),
+    Script::methodDef<&PyZUSteam::getAppID, "getAppID">(),
+    Script::methodDef<&PyZUSteam::getPersonaName, "getPersonaName">(),
+    Script::methodDef<&PyZUSteam::getAuthSessionTicket, "getAuthSessionTicket">(),
+    Script::methodDef<&PyZUSteam::isSteamAvailable, "isSteamAvailable">(),
+    Script::methodDef<&PyZUSteam::isTicketValid, "isTicketValid">(),
+    Script::methodDef<&PyZUSteam::beginAuthSession, "beginAuthSession">(),
+    Script::methodDef<&PyZUSteam::endAuthSession, "endAuthSession">(),
+    Script::methodDef<&PyZUSteam::setSteamWSAuthToken, "setSteamWSAuthToken">(),
+    Script::methodDef<&PyZUSteam::getFriendsList, "getFriendsList">(),
+    Script::methodDef<&PyZUSteam::getUserRestrictions, "getUserRestrictions">(),
+    Script::methodDef<&PyZUSteam::replyToFriendMessage, "replyToFriendMessage">(),
+    Script::methodDef<&PyZUSteam::replyToFriendMessageByID, "replyToFriendMessageByID">(),
     {},
 };
 

@@ -240,23 +240,17 @@ private:
     SteamHold steam_;
 };
 
-template <auto Method, Script::FixedString Name>
-constexpr PyMethodDef method()
-{
-    return {Name.text, Script::asCFunction(&Script::pyMethod<Method, Name>), METH_VARARGS | METH_KEYWORDS, nullptr};
-}
-
 PyMethodDef methods[] = {
-    method<&PyZUSteamStats::setAchievement, "setAchievement">(),
-    method<&PyZUSteamStats::getAchievement, "getAchievement">(),
-    method<&PyZUSteamStats::clearAchievement, "clearAchievement">(),
-    method<&PyZUSteamStats::indicateAchievementProgress, "indicateAchievementProgress">(),
-    method<&PyZUSteamStats::resetAllStats, "resetAllStats">(),
-    method<&PyZUSteamStats::setStat, "setStat">(),
-    method<&PyZUSteamStats::getStat, "getStat">(),
-    method<&PyZUSteamStats::updateAvgRateStat, "updateAvgRateStat">(),
-    method<&PyZUSteamStats::requestCurrentStats, "requestCurrentStats">(),
-    method<&PyZUSteamStats::storeStats, "storeStats">(),
+    Script::methodDef<&PyZUSteamStats::setAchievement, "setAchievement">(),
+    Script::methodDef<&PyZUSteamStats::getAchievement, "getAchievement">(),
+    Script::methodDef<&PyZUSteamStats::clearAchievement, "clearAchievement">(),
+    Script::methodDef<&PyZUSteamStats::indicateAchievementProgress, "indicateAchievementProgress">(),
+    Script::methodDef<&PyZUSteamStats::resetAllStats, "resetAllStats">(),
+    Script::methodDef<&PyZUSteamStats::setStat, "setStat">(),
+    Script::methodDef<&PyZUSteamStats::getStat, "getStat">(),
+    Script::methodDef<&PyZUSteamStats::updateAvgRateStat, "updateAvgRateStat">(),
+    Script::methodDef<&PyZUSteamStats::requestCurrentStats, "requestCurrentStats">(),
+    Script::methodDef<&PyZUSteamStats::storeStats, "storeStats">(),
     {},
 };
 

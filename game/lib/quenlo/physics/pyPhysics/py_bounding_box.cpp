@@ -371,26 +371,20 @@ PyObject* newBox(PyTypeObject*, PyObject*, PyObject*)
     return new PyBoundingBox;
 }
 
-template <auto Method, Script::FixedString Name>
-constexpr PyMethodDef method()
-{
-    return {Name.text, Script::asCFunction(&Script::pyMethod<Method, Name>), METH_VARARGS | METH_KEYWORDS, nullptr};
-}
-
 PyMethodDef methods[] = {
-    method<&PyBoundingBox::reset, "reset">(),
-    method<&PyBoundingBox::addBounds, "addBounds">(),
-    method<&resetAddBounds, "resetAddBounds">(),
-    method<&PyBoundingBox::isInsideOut, "isInsideOut">(),
-    method<&resetExpandByModels, "resetExpandByModels">(),
-    method<&PyBoundingBox::setBounds, "setBounds">(),
-    method<&PyBoundingBox::expandBounds, "expandBounds">(),
-    method<&PyBoundingBox::distTo, "distTo">(),
-    method<&PyBoundingBox::intersectsSegment, "intersectsSegment">(),
-    method<&PyBoundingBox::intersectsRay, "intersectsRay">(),
-    method<&PyBoundingBox::isPointInside, "isPointInside">(),
-    method<&PyBoundingBox::intersectsSphere, "intersectsSphere">(),
-    method<&intersectsBoundingBox, "intersectsBoundingBox">(),
+    Script::methodDef<&PyBoundingBox::reset, "reset">(),
+    Script::methodDef<&PyBoundingBox::addBounds, "addBounds">(),
+    Script::methodDef<&resetAddBounds, "resetAddBounds">(),
+    Script::methodDef<&PyBoundingBox::isInsideOut, "isInsideOut">(),
+    Script::methodDef<&resetExpandByModels, "resetExpandByModels">(),
+    Script::methodDef<&PyBoundingBox::setBounds, "setBounds">(),
+    Script::methodDef<&PyBoundingBox::expandBounds, "expandBounds">(),
+    Script::methodDef<&PyBoundingBox::distTo, "distTo">(),
+    Script::methodDef<&PyBoundingBox::intersectsSegment, "intersectsSegment">(),
+    Script::methodDef<&PyBoundingBox::intersectsRay, "intersectsRay">(),
+    Script::methodDef<&PyBoundingBox::isPointInside, "isPointInside">(),
+    Script::methodDef<&PyBoundingBox::intersectsSphere, "intersectsSphere">(),
+    Script::methodDef<&intersectsBoundingBox, "intersectsBoundingBox">(),
     {},
 };
 
