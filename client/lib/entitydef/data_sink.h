@@ -58,6 +58,14 @@ public:
 
     virtual bool beginDictionary(const ScriptDictionaryType* type) = 0;
     virtual bool enterField(const std::string& name) = 0;
+    // As enterField, for a field the dictionary type already knows as
+    // `index` (see ScriptDictionaryType::storeSinkField); `name` lives as
+    // long as the type.
+    virtual bool enterKnownField(const std::string& name, int index)
+    {
+        static_cast<void>(index);
+        return enterField(name);
+    }
     virtual bool leaveField() = 0;
 
     // The type builds the whole value from the section or stream.

@@ -42,67 +42,92 @@ bool aliasesLoaded = false;
 
 } // namespace
 
-// One level of an element walk: the elements of one type, and the level of
-// the nested type the current element announces.
+// An element walk: the elements of a type, with those of the nested type
+// the current element announces run in between. The levels live in one
+// list reused over the walk; each stays put once made, as its element
+// refers to the level's size and none flag.
 class DataType::Walk {
 public:
-    // `holder` keeps a nested type alive; the outermost type is the
-    // caller's.
-    Walk(const DataType& type, DataTypePtr holder, bool persistentOnly)
-        : type_(&type), holder_(std::move(holder)), persistentOnly_(persistentOnly),
-          element_(type_->getStreamElement(0, size_, isNone_, persistentOnly_))
+    Walk(const DataType& type, bool persistentOnly) : persistentOnly_(persistentOnly)
     {
+        push(type, nullptr);
+        depth_ = 1;
     }
     Walk(const Walk&) = delete;
     Walk& operator=(const Walk&) = delete;
 
     // The element of the deepest entered level; null once the walk ended.
-    StreamElement* current() const { return entered_ ? nested_->current() : element_.get(); }
+    StreamElement* current() const { return levels_[depth_ - 1]->element.get(); }
 
     void advance()
     {
-        if (nested_ && !entered_) {
-            entered_ = true;
+        // The nested type the current element announced is entered at the
+        // next step.
+        if (used_ > depth_) {
+            ++depth_;
             return;
         }
-        if (entered_) {
-            nested_->advance();
-            if (nested_->element_) {
+        Level* level = levels_[used_ - 1].get();
+        for (;;) {
+            ++level->index;
+            level->element = level->type->getStreamElement(level->index, level->size, level->isNone, persistentOnly_);
+            if (level->element) {
+                break;
+            }
+            if (used_ == 1) {
+                level->index = 0;
+                level->size = 0;
+                level->isNone = false;
                 return;
             }
-            nested_.reset();
-            entered_ = false;
+            level->holder = nullptr;
+            --used_;
+            --depth_;
+            level = levels_[used_ - 1].get();
         }
-        ++index_;
-        element_ = type_->getStreamElement(index_, size_, isNone_, persistentOnly_);
-        if (!element_) {
-            index_ = 0;
-            size_ = 0;
-            isNone_ = false;
-            return;
-        }
-        DataTypePtr child;
-        if (element_->childType(child) && child) {
-            const DataType& childType = *child;
-            auto nested = std::make_unique<Walk>(childType, std::move(child), persistentOnly_);
+        DataTypePtr holder;
+        if (const DataType* child = level->element->nestedType(holder)) {
+            push(*child, std::move(holder));
             // A nested type without elements (a MAILBOX member) has nothing
             // to run: the walk steps over it.
-            if (nested->element_) {
-                nested_ = std::move(nested);
+            if (!levels_[used_ - 1]->element) {
+                levels_[used_ - 1]->holder = nullptr;
+                --used_;
             }
         }
     }
 
 private:
-    const DataType* type_;
-    DataTypePtr holder_;
+    struct Level {
+        const DataType* type = nullptr;
+        // Keeps a nested type alive when its element did not.
+        DataTypePtr holder;
+        size_t index = 0;
+        size_t size = 0;
+        bool isNone = false;
+        StreamElementPtr element;
+    };
+
+    void push(const DataType& type, DataTypePtr holder)
+    {
+        if (used_ == levels_.size()) {
+            levels_.push_back(std::make_unique<Level>());
+        }
+        Level& level = *levels_[used_++];
+        level.type = &type;
+        level.holder = std::move(holder);
+        level.index = 0;
+        level.size = 0;
+        level.isNone = false;
+        level.element = type.getStreamElement(0, level.size, level.isNone, persistentOnly_);
+    }
+
     bool persistentOnly_;
-    size_t index_ = 0;
-    size_t size_ = 0;
-    bool isNone_ = false;
-    StreamElementPtr element_;
-    bool entered_ = false;
-    std::unique_ptr<Walk> nested_;
+    std::vector<std::unique_ptr<Level>> levels_;
+    // Levels in use; the last may be announced but not yet entered.
+    size_t used_ = 0;
+    // Levels entered.
+    size_t depth_ = 0;
 };
 
 DataType::DataType(MetaDataType* metaDataType, bool isImmutable)
@@ -187,7 +212,7 @@ bool DataType::addToStream(DataSource& source, BinaryOStream& stream, bool persi
         return substreams.empty() ? stream : static_cast<BinaryOStream&>(*substreams.back());
     };
     bool paired = true;
-    for (Walk walk(*this, nullptr, persistentOnly); StreamElement* element = walk.current(); walk.advance()) {
+    for (Walk walk(*this, persistentOnly); StreamElement* element = walk.current(); walk.advance()) {
         if (element->isSubstreamStart()) {
             substreams.push_back(std::make_unique<MemoryOStream>(64));
         }
@@ -226,7 +251,7 @@ bool DataType::createFromStream(BinaryIStream& stream, DataSink& sink, bool pers
         return substreams.empty() ? stream : static_cast<BinaryIStream&>(*substreams.back());
     };
     bool paired = true;
-    for (Walk walk(*this, nullptr, persistentOnly); StreamElement* element = walk.current(); walk.advance()) {
+    for (Walk walk(*this, persistentOnly); StreamElement* element = walk.current(); walk.advance()) {
         if (element->isSubstreamStart()) {
             std::string_view bytes;
             const bool complete = readPackedString(input(), bytes);

@@ -50,6 +50,14 @@ public:
         // The nested type this element announces; true makes the walk
         // descend into it.
         virtual bool childType(SmartPointer<DataType>& /*type*/) const { return false; }
+        // What the walks descend into: the nested type, or null. An element
+        // whose nested type outlives the walk (a field or item type, which
+        // its parent type holds) answers a plain pointer and spares the
+        // reference count; the others keep the type alive in `holder`.
+        virtual const DataType* nestedType(SmartPointer<DataType>& holder) const
+        {
+            return childType(holder) ? holder.get() : nullptr;
+        }
         virtual bool customTypeName(std::string& /*name*/) const { return false; }
         virtual bool fieldName(std::string& /*name*/) const { return false; }
         virtual bool isVariableCount() const { return false; }

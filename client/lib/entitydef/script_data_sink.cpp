@@ -285,7 +285,7 @@ bool ScriptDataSink::enterItem(size_t index)
                 Py_ssize_t(length < 0 ? 0 : length));
         return false;
     }
-    stack_.push_back({ScriptObject(), state_, sequenceType_, dictionaryType_, index, std::string()});
+    stack_.push_back({ScriptObject(), state_, sequenceType_, dictionaryType_, index, std::string(), nullptr, -1});
     state_ = Building::Value;
     sequenceType_ = nullptr;
     dictionaryType_ = nullptr;
@@ -350,12 +350,23 @@ bool ScriptDataSink::beginDictionary(const ScriptDictionaryType* type)
 
 bool ScriptDataSink::enterField(const std::string& name)
 {
+    return enterField(nullptr, name, -1);
+}
+
+bool ScriptDataSink::enterKnownField(const std::string& name, int index)
+{
+    return enterField(&name, name, index);
+}
+
+bool ScriptDataSink::enterField(const std::string* knownName, const std::string& name, int index)
+{
     if (state_ != Building::Dictionary && state_ != Building::RefusedCustomDictionary) {
         OV_LOG_TEXT(Logging::Level::Error, kCategory,
                     "ScriptDataSink::enterField: Not currently building a class or dictionary.\n");
         return false;
     }
-    stack_.push_back({ScriptObject(), state_, sequenceType_, dictionaryType_, 0, name});
+    stack_.push_back({ScriptObject(), state_, sequenceType_, dictionaryType_, 0,
+                      knownName != nullptr ? std::string() : name, knownName, index});
     state_ = Building::Value;
     sequenceType_ = nullptr;
     dictionaryType_ = nullptr;
@@ -381,20 +392,21 @@ bool ScriptDataSink::leaveField()
         return false;
     }
     PyObject* container = parent().get();
+    const std::string& name = entry.knownName != nullptr ? *entry.knownName : entry.name;
     if (dictionaryType_ != nullptr) {
-        switch (dictionaryType_->storeSinkField(parent(), entry.name, entry.value)) {
+        switch (dictionaryType_->storeSinkField(parent(), name, entry.fieldIndex, entry.value)) {
         case ScriptDictionaryType::Stored::Yes:
             break;
         case ScriptDictionaryType::Stored::NoSuchField:
             OV_LOGF(Logging::Level::Error, kCategory,
-                    "ScriptDataSink::leaveField: Failed to find index for key: '%s'.\n", entry.name);
+                    "ScriptDataSink::leaveField: Failed to find index for key: '%s'.\n", name);
             return false;
         case ScriptDictionaryType::Stored::NotItsValue:
             OV_LOG_TEXT(Logging::Level::Error, kCategory, "ScriptDataSink::leaveField: Parent is not a dictionary.\n");
             return false;
         }
     } else if (container != nullptr && PyDict_Check(container)) {
-        if (PyDict_SetItemString(container, entry.name.c_str(), entry.value.get()) != 0) {
+        if (PyDict_SetItemString(container, name.c_str(), entry.value.get()) != 0) {
             ScriptErrorPrint().handleError();
             OV_LOG_TEXT(Logging::Level::Error, kCategory, "ScriptDataSink::leaveField: Failed to store new value.\n");
             return false;

@@ -55,6 +55,7 @@ public:
 
     bool beginDictionary(const ScriptDictionaryType* type) override;
     bool enterField(const std::string& name) override;
+    bool enterKnownField(const std::string& name, int index) override;
     bool leaveField() override;
 
     bool writeCustomType(const ScriptConvertedType& type, SmartPointer<DataSection> section) override;
@@ -72,6 +73,10 @@ private:
         const ScriptDictionaryType* savedDictionaryType;
         size_t index;
         std::string name;
+        // A known field's name (kept by its type) and index, else null
+        // and -1.
+        const std::string* knownName = nullptr;
+        int fieldIndex = -1;
     };
 
     ScriptObject& position() { return stack_.empty() ? result_ : stack_.back().value; }
@@ -81,6 +86,7 @@ private:
     // Logs the message and answers true while a structure is being begun
     // at this level (a value cannot be written then).
     bool inStructure(const char* message) const;
+    bool enterField(const std::string* knownName, const std::string& name, int index);
     bool beginSequence(Building kind, const SinkSequenceType* type, size_t count, const char* structureMessage,
                        const char* countMessage);
 

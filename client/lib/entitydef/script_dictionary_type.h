@@ -24,8 +24,9 @@ public:
     // made.
     virtual ScriptObject newSinkDictionary() const = 0;
     // Puts the value written for field `name` into a value made by
-    // newSinkDictionary.
-    virtual Stored storeSinkField(const ScriptObject& dictionary, const std::string& name,
+    // newSinkDictionary. `index`, when not -1, is where the type itself
+    // stores that name, handed back from its stream elements.
+    virtual Stored storeSinkField(const ScriptObject& dictionary, const std::string& name, int index,
                                   ScriptObject value) const = 0;
 
     // Whether a script class stands in for the values.

@@ -226,7 +226,10 @@ private:
 // walk short.
 class FixedDictFieldStreamElement final : public DataType::StreamElement {
 public:
-    FixedDictFieldStreamElement(bool leave, const FixedDictField* enter) : leave_(leave), enter_(enter) {}
+    FixedDictFieldStreamElement(bool leave, const FixedDictField* enter, int storeIndex)
+        : leave_(leave), enter_(enter), storeIndex_(storeIndex)
+    {
+    }
 
     bool childType(DataTypePtr& type) const override
     {
@@ -236,6 +239,7 @@ public:
         type = enter_->type;
         return true;
     }
+    const DataType* nestedType(DataTypePtr&) const override { return enter_ != nullptr ? enter_->type.get() : nullptr; }
     bool fieldName(std::string& name) const override
     {
         if (enter_ == nullptr) {
@@ -252,12 +256,13 @@ public:
     bool fromStreamToSink(BinaryIStream&, DataSink& sink) const override
     {
         const bool left = !leave_ || sink.leaveField();
-        return (enter_ == nullptr || sink.enterField(enter_->name)) && left;
+        return (enter_ == nullptr || sink.enterKnownField(enter_->name, storeIndex_)) && left;
     }
 
 private:
     bool leave_;
     const FixedDictField* enter_;
+    int storeIndex_;
 };
 
 } // namespace
@@ -272,6 +277,7 @@ FixedDictDataType::FixedDictDataType(MetaDataType* metaDataType, std::vector<Fix
             streamSize_ = size == -1 ? -1 : streamSize_ + size;
         }
         pythonFlags_ |= field.type->clientSafetyFlags();
+        storeIndices_.push_back(fields_.getFieldIndex(field.name));
     }
 }
 
@@ -663,19 +669,27 @@ DataType::StreamElementPtr FixedDictDataType::getStreamElement(size_t index, siz
     // Element k (1 <= k <= n) leaves field k - 2 and enters field k - 1;
     // element n + 1 leaves the last field.
     if (n > 0 && index <= n + 1) {
-        return std::make_unique<FixedDictFieldStreamElement>(index > 1, index <= n ? &selected(index - 1) : nullptr);
+        if (index > n) {
+            return std::make_unique<FixedDictFieldStreamElement>(true, nullptr, -1);
+        }
+        const FixedDictField& field = selected(index - 1);
+        return std::make_unique<FixedDictFieldStreamElement>(index > 1, &field,
+                                                             storeIndices_[size_t(&field - all.data())]);
     }
     return nullptr;
 }
 
 ScriptDictionaryType::Stored FixedDictDataType::storeSinkField(const ScriptObject& dictionary, const std::string& name,
-                                                               ScriptObject value) const
+                                                               int index, ScriptObject value) const
 {
     if (!PyFixedDictDataInstance::isFixedDictValue(dictionary.get())) {
         return Stored::NotItsValue;
     }
     PyFixedDictDataInstance* instance = instanceOf(dictionary.get());
-    const int index = instance->fields().getFieldIndex(name);
+    // The index holds for values of this very type only.
+    if (index < 0 || &instance->fields() != &fields_) {
+        index = instance->fields().getFieldIndex(name);
+    }
     if (index < 0) {
         return Stored::NoSuchField;
     }

@@ -49,7 +49,8 @@ public:
     void clearScriptBindings() override;
 
     ScriptObject newSinkDictionary() const override { return createDefaultInstance(); }
-    Stored storeSinkField(const ScriptObject& dictionary, const std::string& name, ScriptObject value) const override;
+    Stored storeSinkField(const ScriptObject& dictionary, const std::string& name, int index,
+                          ScriptObject value) const override;
     bool hasCustomClass() const override;
     bool hasStreamFunctions() const override { return hasCustomClass() && addToStreamFn_; }
     ScriptObject createInstanceFromCustomClass(const ScriptObject& value) const override;
@@ -85,6 +86,9 @@ private:
     bool namesClass() const { return !customClassResolved_ || implementor_; }
 
     FixedDictFields fields_;
+    // Per field, the index its name stores into (the last field of that
+    // name), handed to the sink by the stream elements.
+    std::vector<int> storeIndices_;
     bool allowNone_;
     std::string customTypeName_;
     DataSectionPtr defaultSection_;

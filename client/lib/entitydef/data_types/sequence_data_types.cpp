@@ -119,6 +119,7 @@ public:
         type = elementType_;
         return true;
     }
+    const DataType* nestedType(DataTypePtr&) const override { return enter_ ? elementType_.get() : nullptr; }
     bool isSubstreamEnd() const override { return substreamEnd_; }
     bool fromSourceToStream(DataSource& source, BinaryOStream&) const override
     {
