@@ -17,6 +17,8 @@
 #include "kpz_api/protocol.h"
 #include "kpz_api/tests/controller/game_center_fixture.h"
 #include "platform/platformmanager/platform_manager.h"
+#include "winerror/win_error.h"
+#include "winipc/named_event.h"
 
 namespace kpz {
 namespace {
@@ -111,8 +113,12 @@ TEST_F(GameCenterTest, TheLauncherSeesTheGameAndTheCancellationOfAPendingToken)
     ASSERT_FALSE(tokenCommand.empty());
     EXPECT_LE(m_fake->requests().size(), m_fake->connections()) << "at most one request per connection";
 
+    // The launcher holds the request's cancellation event from the moment
+    // it sees the request; the flag goes with the request once it ends.
+    std::unique_ptr<WinIpc::NamedEvent> cancelled;
+    ASSERT_EQ(WinIpc::NamedEvent::open(u"CommandCancelled" + tokenCommand, cancelled), WinError::kSuccess);
     helper.fini(); // cancels the request in progress
-    EXPECT_TRUE(FakeGameCenter::setCancelFlag(tokenCommand));
+    EXPECT_EQ(cancelled->set(), WinError::kSuccess);
     EXPECT_NE(helper.asyncStatus(), KPZApiHelper::Ready);
     m_center->releaseToken();
 }
