@@ -76,122 +76,92 @@ bool ScriptDataSink::write(const UniqueID& value)
 
 bool ScriptDataSink::write(const Vector4& value)
 {
-    if (inStructure("ScriptDataSink::write: Tried to write a Vector4 when already writing a structure.\n")) {
-        return false;
-    }
-    return setPosition(created(Script::getData(value)));
+    return writeMade("ScriptDataSink::write: Tried to write a Vector4 when already writing a structure.\n",
+                     [&] { return Script::getData(value); });
 }
 
 bool ScriptDataSink::write(const Vector3& value)
 {
-    if (inStructure("ScriptDataSink::write: Tried to write a Vector3 when already writing a structure.\n")) {
-        return false;
-    }
-    return setPosition(created(Script::getData(value)));
+    return writeMade("ScriptDataSink::write: Tried to write a Vector3 when already writing a structure.\n",
+                     [&] { return Script::getData(value); });
 }
 
 bool ScriptDataSink::write(const Vector2& value)
 {
-    if (inStructure("ScriptDataSink::write: Tried to write a Vector2 when already writing a structure.\n")) {
-        return false;
-    }
-    return setPosition(created(Script::getData(value)));
+    return writeMade("ScriptDataSink::write: Tried to write a Vector2 when already writing a structure.\n",
+                     [&] { return Script::getData(value); });
 }
 
 bool ScriptDataSink::write(const std::u16string& value)
 {
-    if (inStructure("ScriptDataSink::write: Tried to write a wstring when already writing a structure.\n")) {
-        return false;
-    }
-    return setPosition(created(Script::getData(value)));
+    return writeMade("ScriptDataSink::write: Tried to write a wstring when already writing a structure.\n",
+                     [&] { return Script::getData(value); });
 }
 
 bool ScriptDataSink::write(const std::string& value)
 {
-    if (inStructure("ScriptDataSink::write: Tried to write a string when already writing a structure.\n")) {
-        return false;
-    }
-    return setPosition(created(Script::getData(value)));
+    return writeMade("ScriptDataSink::write: Tried to write a string when already writing a structure.\n",
+                     [&] { return Script::getData(value); });
 }
 
 bool ScriptDataSink::write(int64_t value)
 {
-    if (inStructure("ScriptDataSink::write: Tried to write a int64_t when already writing a structure.\n")) {
-        return false;
-    }
-    return setPosition(created(Script::getData(value)));
+    return writeMade("ScriptDataSink::write: Tried to write a int64_t when already writing a structure.\n",
+                     [&] { return Script::getData(value); });
 }
 
 bool ScriptDataSink::write(int32_t value)
 {
-    if (inStructure("ScriptDataSink::write: Tried to write a int32_t when already writing a structure.\n")) {
-        return false;
-    }
-    return setPosition(created(Script::getData(value)));
+    return writeMade("ScriptDataSink::write: Tried to write a int32_t when already writing a structure.\n",
+                     [&] { return Script::getData(value); });
 }
 
 bool ScriptDataSink::write(int16_t value)
 {
-    if (inStructure("ScriptDataSink::write: Tried to write a int16_t when already writing a structure.\n")) {
-        return false;
-    }
-    return setPosition(created(Script::getData(int32_t(value))));
+    return writeMade("ScriptDataSink::write: Tried to write a int16_t when already writing a structure.\n",
+                     [&] { return Script::getData(int32_t(value)); });
 }
 
 bool ScriptDataSink::write(int8_t value)
 {
-    if (inStructure("ScriptDataSink::write: Tried to write a int8_t when already writing a structure.\n")) {
-        return false;
-    }
-    return setPosition(created(Script::getData(int32_t(value))));
+    return writeMade("ScriptDataSink::write: Tried to write a int8_t when already writing a structure.\n",
+                     [&] { return Script::getData(int32_t(value)); });
 }
 
 bool ScriptDataSink::write(uint64_t value)
 {
-    if (inStructure("ScriptDataSink::write: Tried to write a uint64_t when already writing a structure.\n")) {
-        return false;
-    }
-    return setPosition(created(Script::getData(value)));
+    return writeMade("ScriptDataSink::write: Tried to write a uint64_t when already writing a structure.\n",
+                     [&] { return Script::getData(value); });
 }
 
 bool ScriptDataSink::write(uint32_t value)
 {
-    if (inStructure("ScriptDataSink::write: Tried to write a uint32_t when already writing a structure.\n")) {
-        return false;
-    }
-    return setPosition(created(Script::getData(value)));
+    return writeMade("ScriptDataSink::write: Tried to write a uint32_t when already writing a structure.\n",
+                     [&] { return Script::getData(value); });
 }
 
 bool ScriptDataSink::write(uint16_t value)
 {
-    if (inStructure("ScriptDataSink::write: Tried to write a uint16_t when already writing a structure.\n")) {
-        return false;
-    }
-    return setPosition(created(Script::getData(int32_t(value))));
+    return writeMade("ScriptDataSink::write: Tried to write a uint16_t when already writing a structure.\n",
+                     [&] { return Script::getData(int32_t(value)); });
 }
 
 bool ScriptDataSink::write(uint8_t value)
 {
-    if (inStructure("ScriptDataSink::write: Tried to write a uint8_t when already writing a structure.\n")) {
-        return false;
-    }
-    return setPosition(created(Script::getData(int32_t(value))));
+    return writeMade("ScriptDataSink::write: Tried to write a uint8_t when already writing a structure.\n",
+                     [&] { return Script::getData(int32_t(value)); });
 }
 
 bool ScriptDataSink::write(double value)
 {
-    if (inStructure("ScriptDataSink::write: Tried to write a double when already writing a structure.\n")) {
-        return false;
-    }
-    return setPosition(created(PyFloat_FromDouble(value)));
+    return writeMade("ScriptDataSink::write: Tried to write a double when already writing a structure.\n",
+                     [&] { return PyFloat_FromDouble(value); });
 }
 
 bool ScriptDataSink::write(float value)
 {
-    if (inStructure("ScriptDataSink::write: Tried to write a float when already writing a structure.\n")) {
-        return false;
-    }
-    return setPosition(created(PyFloat_FromDouble(value)));
+    return writeMade("ScriptDataSink::write: Tried to write a float when already writing a structure.\n",
+                     [&] { return PyFloat_FromDouble(value); });
 }
 
 bool ScriptDataSink::writeNone(bool isNone)
@@ -207,10 +177,8 @@ bool ScriptDataSink::writeNone(bool isNone)
 
 bool ScriptDataSink::writeBlob(const std::string& value)
 {
-    if (inStructure("ScriptDataSink::writeBlob: Tried to write a value when already writing a structure.\n")) {
-        return false;
-    }
-    return setPosition(created(Script::getData(value)));
+    return writeMade("ScriptDataSink::writeBlob: Tried to write a value when already writing a structure.\n",
+                     [&] { return Script::getData(value); });
 }
 
 namespace {

@@ -86,6 +86,13 @@ private:
     // Logs the message and answers true while a structure is being begun
     // at this level (a value cannot be written then).
     bool inStructure(const char* message) const;
+    // A plain value made by `make` (a new reference) at the position,
+    // unless a structure is being begun here; made only when it is stored.
+    template <class Make>
+    bool writeMade(const char* message, Make make)
+    {
+        return !inStructure(message) && setPosition(ScriptObject::steal(make()));
+    }
     bool enterField(const std::string* knownName, const std::string& name, int index);
     bool beginSequence(Building kind, const SinkSequenceType* type, size_t count, const char* structureMessage,
                        const char* countMessage);
